@@ -1,0 +1,40 @@
+// MRVDeviceBlockW: block reads and writes of device memory, Unicode text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include <morvane/communication_w.h>
+#include <morvane/detail/server_object.h>
+#include <morvane/records.h>
+
+namespace Morvane {
+
+class MRVDeviceBlockW {
+ public:
+  // Creates the server object. pMRVDevBlkW is cleared first and holds the new wrapper, which the
+  // caller owns, only when the result is 0; any other result is the runtime's, unchanged.
+  static int32_t CreateDeviceBlockW(std::unique_ptr<MRVDeviceBlockW>& pMRVDevBlkW);
+
+  MRVDeviceBlockW(const MRVDeviceBlockW&) = delete;
+  MRVDeviceBlockW& operator=(const MRVDeviceBlockW&) = delete;
+  ~MRVDeviceBlockW();
+
+  // Releases the server object now; the wrapper stays, released. Safe to call again.
+  void Dispose();
+
+  // Binds the server object to the connection of mrvCommW; the wrapper keeps no reference
+  // to it. A released communication object hands the server a null pointer.
+  int32_t Attach(const MRVCommunicationW& mrvCommW);
+  int32_t Detach();
+  // The server's access test: 0 when no access is under way.
+  int32_t IsAccess();
+
+ private:
+  friend struct detail::Factory;
+  explicit MRVDeviceBlockW(detail::ServerObject object);
+
+  detail::ServerObject _pESDevBlkW;
+};
+
+}  // namespace Morvane

@@ -1,0 +1,15 @@
+// Everything Morvane offers: the records and all ten wrapper classes.
+#pragma once
+
+#include <morvane/communication.h>
+#include <morvane/communication_w.h>
+#include <morvane/cpu_system.h>
+#include <morvane/cpu_system_w.h>
+#include <morvane/device_block.h>
+#include <morvane/device_block_w.h>
+#include <morvane/device_random_w.h>
+#include <morvane/errors.h>
+#include <morvane/records.h>
+#include <morvane/special_unit_w.h>
+#include <morvane/system.h>
+#include <morvane/system_w.h>

@@ -1,0 +1,53 @@
+# Shared steps of the project's scripts: package checks and one-line step reports.
+
+MORVANE_PACKAGES=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
+                  g++-mingw-w64-i686 wine wine32:i386 valgrind clang-format)
+
+require_packages() {
+  local missing=() package
+  for package in "${MORVANE_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local install="dpkg --add-architecture i386 && apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}"
+    echo "Install them as root with:"
+    echo "  $install"
+    exit 1
+  fi
+  echo "installing: ${missing[*]}"
+  bash -c "$install" >/tmp/morvane-install.log 2>&1 || {
+    tail -n 40 /tmp/morvane-install.log
+    echo "package installation failed"
+    exit 1
+  }
+}
+
+MORVANE_STEPS_PASSED=0
+MORVANE_LOGS="${MORVANE_LOGS:-build/logs}"
+
+# step NAME COMMAND...: runs the command with its output in a log; one line with the result.
+step() {
+  local name="$1" log started elapsed
+  shift
+  mkdir -p "$MORVANE_LOGS"
+  log="$MORVANE_LOGS/$(echo "$name" | tr ' /' '__').log"
+  started=$(date +%s)
+  if "$@" >"$log" 2>&1; then
+    elapsed=$(($(date +%s) - started))
+    printf '%-34s ok      %4ss\n' "$name" "$elapsed"
+    MORVANE_STEPS_PASSED=$((MORVANE_STEPS_PASSED + 1))
+  else
+    elapsed=$(($(date +%s) - started))
+    printf '%-34s FAILED  %4ss  (log: %s)\n' "$name" "$elapsed" "$log"
+    tail -n 120 "$log"
+    echo "steps: $MORVANE_STEPS_PASSED passed, 1 failed"
+    exit 1
+  fi
+}
+
+summary() {
+  echo "steps: $MORVANE_STEPS_PASSED passed, 0 failed"
+}

@@ -1,0 +1,36 @@
+// The class object and its registration.
+#include "kit/class_factory.h"
+
+#include <utility>
+
+namespace Morvane::kit {
+
+ClassFactory::ClassFactory(Create create)
+    : identity_{MethodTable<IClassFactory, ClassFactory>::get(), this},
+      create_(std::move(create)) {}
+
+int32_t ClassFactory::queryInterface(const platform::Guid& iid, void** object) {
+  if (iid == platform::kIidUnknown || iid == platform::kIidClassFactory) {
+    addRef();
+    *object = pointer();
+    return platform::kOk;
+  }
+  *object = nullptr;
+  return platform::kNoInterface;
+}
+
+int32_t ClassFactory::createInstance(void* outer, const platform::Guid* iid, void** object) {
+  if (object == nullptr || iid == nullptr) return platform::kPointer;
+  *object = nullptr;
+  if (outer != nullptr) return platform::kNoAggregation;
+  return create_(*iid, object);
+}
+
+ClassRegistration::ClassRegistration(const platform::Guid& classId, ClassFactory& factory)
+    : result_(platform::registerClassObject(classId, factory.pointer(), cookie_)) {}
+
+ClassRegistration::~ClassRegistration() {
+  if (result_ == platform::kOk) platform::revokeClassObject(cookie_);
+}
+
+}  // namespace Morvane::kit

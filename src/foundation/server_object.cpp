@@ -1,0 +1,27 @@
+// The release routine and the released-object check of every wrapper.
+#include <morvane/detail/server_object.h>
+#include <morvane/errors.h>
+
+#include <string>
+
+#include "foundation/server_interfaces.h"
+
+namespace Morvane::detail {
+
+void ServerObject::release() noexcept {
+  void* pointer = std::exchange(pointer_, nullptr);
+  if (pointer != nullptr) {
+    // The count that Release returns says nothing the library acts on.
+    static_cast<void>(foundation::call(pointer, foundation::unknown::Release));
+  }
+}
+
+void* ServerObject::live(const char* className, const char* operation) const {
+  if (pointer_ == nullptr) {
+    throw ObjectReleasedError(std::string(className) + "::" + operation +
+                              ": the object has been disposed");
+  }
+  return pointer_;
+}
+
+}  // namespace Morvane::detail

@@ -1,0 +1,42 @@
+// Conversion errors, the ANSI kind, and texts read out of fields of server bytes.
+#include "foundation/text.h"
+
+#include <stdexcept>
+
+#include "platform/code_page.h"
+
+namespace Morvane::foundation {
+
+void throwUnconvertible(Operation operation, const char* argument) {
+  throw std::invalid_argument(std::string(operation.className) + "::" + operation.name + ": " +
+                              argument + " cannot be converted through the ANSI code page");
+}
+
+std::optional<std::string> AnsiText::encode(std::u16string_view text) {
+  return platform::utf16ToAnsi(text);
+}
+
+std::optional<String> AnsiText::decode(std::string_view text) {
+  return platform::ansiToUtf16(text);
+}
+
+template <>
+String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operation,
+                               const char* argument) {
+  const std::string_view bytes(reinterpret_cast<const char*>(field.data()), field.size());
+  return incoming<AnsiText>(untilNul(bytes), operation, argument);
+}
+
+template <>
+String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation operation,
+                                  const char* argument) {
+  std::u16string units;
+  for (std::size_t at = 0; at + 1 < field.size(); at += 2) {
+    const auto unit = static_cast<char16_t>(field[at] | (field[at + 1] << 8));
+    if (unit == u'\0') break;
+    units.push_back(unit);
+  }
+  return incoming<UnicodeText>(units, operation, argument);
+}
+
+}  // namespace Morvane::foundation

@@ -1,0 +1,123 @@
+// Text between callers and the server. AnsiText and UnicodeText are the two text kinds, with
+// what differs between them; the conversion context owns the outgoing texts of one operation,
+// and the incoming readers turn server text into strings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <forward_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include <morvane/records.h>
+
+namespace Morvane::foundation {
+
+// Which operation is converting, for the messages of conversion errors.
+struct Operation {
+  const char* className;
+  const char* name;
+};
+
+// 8-bit text in the calling thread's ANSI code page.
+struct AnsiText {
+  using Unit = char;
+  static std::optional<std::string> encode(std::u16string_view text);
+  static std::optional<String> decode(std::string_view text);
+};
+
+// UTF-16 text, copied unit for unit.
+struct UnicodeText {
+  using Unit = char16_t;
+  static std::optional<std::u16string> encode(std::u16string_view text) {
+    return std::u16string(text);
+  }
+  static std::optional<String> decode(std::u16string_view text) { return String(text); }
+};
+
+// Owns every text that one operation converts for the server, from its conversion to the end
+// of the operation, on every path.
+class ConversionContext {
+ public:
+  explicit ConversionContext(Operation operation) noexcept : operation_(operation) {}
+  ConversionContext(const ConversionContext&) = delete;
+  ConversionContext& operator=(const ConversionContext&) = delete;
+
+  // A NUL-terminated copy of `text` in the kind's form. Throws std::invalid_argument, naming
+  // `argument`, when the code page refuses a non-empty text.
+  template <class Kind>
+  const typename Kind::Unit* outgoing(std::u16string_view text, const char* argument);
+
+  // As above; an absent string gives a null text pointer.
+  template <class Kind>
+  const typename Kind::Unit* outgoingOrNull(const OptString& text, const char* argument) {
+    return text ? outgoing<Kind>(std::u16string_view(*text), argument) : nullptr;
+  }
+
+ private:
+  template <class Unit>
+  std::forward_list<std::basic_string<Unit>>& store() {
+    return std::get<std::forward_list<std::basic_string<Unit>>>(texts_);
+  }
+
+  Operation operation_;
+  // List nodes never move, so the texts keep their addresses while the server holds them.
+  std::tuple<std::forward_list<std::string>, std::forward_list<std::u16string>> texts_;
+};
+
+// The text up to the first NUL, or all of it when it has none.
+template <class Unit>
+std::basic_string_view<Unit> untilNul(std::basic_string_view<Unit> text) {
+  return text.substr(0, text.find(Unit{}));
+}
+
+// Converts server text into a string. Throws std::invalid_argument, naming `argument`, when
+// the code page cannot convert it; empty text gives an empty string.
+template <class Kind>
+String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,
+                const char* argument);
+
+// A text that the server handed back by address, up to its NUL; null gives an absent string.
+// The text stays the server's.
+template <class Kind>
+OptString incomingAt(const typename Kind::Unit* address, Operation operation,
+                     const char* argument) {
+  if (address == nullptr) return std::nullopt;
+  return incoming<Kind>(std::basic_string_view<typename Kind::Unit>(address), operation, argument);
+}
+
+// A text stored in a field of server bytes: up to its first NUL, and never past the field.
+// UTF-16 units are read little-endian.
+template <class Kind>
+String incomingField(std::span<const uint8_t> field, Operation operation, const char* argument);
+
+[[noreturn]] void throwUnconvertible(Operation operation, const char* argument);
+
+template <class Kind>
+const typename Kind::Unit* ConversionContext::outgoing(std::u16string_view text,
+                                                       const char* argument) {
+  using Unit = typename Kind::Unit;
+  auto& texts = store<Unit>();
+  if (text.empty()) {
+    texts.emplace_front();
+  } else {
+    auto converted = Kind::encode(text);
+    if (!converted) throwUnconvertible(operation_, argument);
+    texts.push_front(std::move(*converted));
+  }
+  return texts.front().c_str();
+}
+
+template <class Kind>
+String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,
+                const char* argument) {
+  if (text.empty()) return String{};
+  auto converted = Kind::decode(text);
+  if (!converted) throwUnconvertible(operation, argument);
+  return std::move(*converted);
+}
+
+}  // namespace Morvane::foundation

@@ -1,0 +1,40 @@
+// Test seams in front of the platform: thread-local, empty unless a test installs one for the
+// length of a scope. Production code never sets them.
+#pragma once
+
+#include <functional>
+
+namespace Morvane::platform {
+
+// Replaces the 1 ms sleep of the calling thread with a hook while the guard lives.
+class ScopedSleepHook {
+ public:
+  explicit ScopedSleepHook(std::function<void()> hook);
+  ~ScopedSleepHook();
+  ScopedSleepHook(const ScopedSleepHook&) = delete;
+  ScopedSleepHook& operator=(const ScopedSleepHook&) = delete;
+
+ private:
+  std::function<void()> hook_;
+  std::function<void()>* previous_;
+};
+
+// Makes the code page refuse every conversion on the calling thread while the guard lives,
+// the way a code page without the required mapping rules does.
+class ScopedCodePageRefusal {
+ public:
+  ScopedCodePageRefusal();
+  ~ScopedCodePageRefusal();
+  ScopedCodePageRefusal(const ScopedCodePageRefusal&) = delete;
+  ScopedCodePageRefusal& operator=(const ScopedCodePageRefusal&) = delete;
+
+ private:
+  bool previous_;
+};
+
+namespace seam {
+std::function<void()>* sleepHook();
+bool codePageRefuses();
+}  // namespace seam
+
+}  // namespace Morvane::platform

@@ -1,0 +1,155 @@
+// The recording fake of one server interface. Every call through the method table is recorded
+// with its slot and its raw 32-bit arguments; what a slot answers is scripted by the test with
+// `on` (any behaviour) or `returns` (a fixed result). A slot that the test did not script, and
+// a slot that the interface does not list, fail loudly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "foundation/server_interfaces.h"
+#include "kit/method_table.h"
+
+namespace Morvane::fake {
+
+struct RecordedCall {
+  std::size_t slot;
+  const char* name;
+  // Every argument after the interface pointer as the 32-bit value the server received.
+  std::vector<uint32_t> arguments;
+  // Bytes that the slot's script kept during the call (see FakeServer::keep).
+  std::vector<std::vector<uint8_t>> kept;
+};
+
+template <class Value>
+uint32_t asWord(Value value) {
+  if constexpr (std::is_pointer_v<Value>) {
+    return static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(value));
+  } else {
+    return static_cast<uint32_t>(value);
+  }
+}
+
+template <class Interface>
+class FakeServer {
+ public:
+  FakeServer() : identity_{kit::MethodTable<Interface, FakeServer>::get(), this} {}
+  FakeServer(const FakeServer&) = delete;
+  FakeServer& operator=(const FakeServer&) = delete;
+
+  // The interface pointer that the library holds.
+  void* pointer() { return &identity_; }
+
+  // Scripts a slot: `reply` is called with the slot's own arguments and returns its result.
+  template <class Result, class... Arguments, class Reply>
+  void on(const foundation::Slot<Result(Arguments...)>& slot, Reply&& reply) {
+    replies_[slot.index] = std::function<Result(Arguments...)>(std::forward<Reply>(reply));
+  }
+
+  template <class Result, class... Arguments>
+  void returns(const foundation::Slot<Result(Arguments...)>& slot, Result result) {
+    on(slot, [result](Arguments...) { return result; });
+  }
+
+  // Keeps a copy of bytes that the server sees during the call being answered.
+  void keep(std::vector<uint8_t> bytes) {
+    if (calls_.empty()) {
+      ADD_FAILURE() << Interface::name << ": keep() outside a call";
+      return;
+    }
+    calls_.back().kept.push_back(std::move(bytes));
+  }
+
+  const std::vector<RecordedCall>& calls() const { return calls_; }
+
+  template <class Signature>
+  std::size_t callsTo(const foundation::Slot<Signature>& slot) const {
+    std::size_t count = 0;
+    for (const auto& recorded : calls_) count += recorded.slot == slot.index ? 1 : 0;
+    return count;
+  }
+
+  // The recorded calls of one slot, in order.
+  template <class Signature>
+  std::vector<RecordedCall> callsOf(const foundation::Slot<Signature>& slot) const {
+    std::vector<RecordedCall> found;
+    for (const auto& recorded : calls_) {
+      if (recorded.slot == slot.index) found.push_back(recorded);
+    }
+    return found;
+  }
+
+  // The slot numbers called, in order (Release included).
+  std::vector<std::size_t> slotsCalled() const {
+    std::vector<std::size_t> slots;
+    for (const auto& recorded : calls_) slots.push_back(recorded.slot);
+    return slots;
+  }
+
+  uint32_t releases() const { return releases_; }
+  int32_t references() const { return references_; }
+
+  // --- called through the method table ---
+
+  int32_t queryInterface(const platform::Guid& iid, void** object) {
+    if (iid == platform::kIidUnknown || iid == Interface::interfaceId) {
+      addRef();
+      *object = pointer();
+      return platform::kOk;
+    }
+    *object = nullptr;
+    return platform::kNoInterface;
+  }
+
+  uint32_t addRef() { return static_cast<uint32_t>(++references_); }
+
+  uint32_t release() {
+    calls_.push_back({foundation::unknown::Release.index, "Release", {}, {}});
+    ++releases_;
+    if (--references_ < 0) {
+      ADD_FAILURE() << Interface::name << ": released more often than referenced";
+    }
+    return static_cast<uint32_t>(references_ < 0 ? 0 : references_);
+  }
+
+  template <std::size_t I, class... Arguments>
+  auto invoke(Arguments... arguments) {
+    constexpr auto slot = std::get<I>(Interface::slots);
+    using Reply = typename ReplyOf<std::remove_cv_t<decltype(slot)>>::type;
+    calls_.push_back({slot.index, slot.name, {asWord(arguments)...}, {}});
+    auto scripted = replies_.find(slot.index);
+    if (scripted == replies_.end()) {
+      std::fprintf(stderr, "\n*** %s::%s (slot %zu) was called, but the test scripted no reply\n",
+                   Interface::name, slot.name, slot.index);
+      std::fflush(stderr);
+      std::abort();
+    }
+    return std::any_cast<Reply&>(scripted->second)(arguments...);
+  }
+
+ private:
+  template <class SlotType>
+  struct ReplyOf;
+  template <class Result, class... Arguments>
+  struct ReplyOf<foundation::Slot<Result(Arguments...)>> {
+    using type = std::function<Result(Arguments...)>;
+  };
+
+  kit::Identity identity_;
+  std::map<std::size_t, std::any> replies_;
+  std::vector<RecordedCall> calls_;
+  int32_t references_ = 0;
+  uint32_t releases_ = 0;
+};
+
+}  // namespace Morvane::fake

@@ -1,0 +1,99 @@
+// The fixture of every test against the fake: the test thread is set up for COM, and each
+// installed fake is registered as its class, so the wrappers go through their real creation.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake/fake_server.h"
+#include "kit/class_factory.h"
+#include "platform/com_runtime.h"
+
+namespace Morvane::fake {
+
+// A fake, its class object and its registration; destroyed in the reverse order.
+template <class Interface>
+struct InstalledFake {
+  InstalledFake()
+      : factory([this](const platform::Guid& iid, void** object) { return create(iid, object); }),
+        registration(Interface::classId, factory) {}
+
+  int32_t create(const platform::Guid& iid, void** object) {
+    if (factoryAnswer) return factoryAnswer(iid, object);
+    if (creationResult) return *creationResult;
+    return server.queryInterface(iid, object);
+  }
+
+  FakeServer<Interface> server;
+  // When set, CreateInstance answers this code and hands out no object.
+  std::optional<int32_t> creationResult;
+  // When set, answers CreateInstance in place of the fake (takes precedence).
+  std::function<int32_t(const platform::Guid&, void**)> factoryAnswer;
+  kit::ClassFactory factory;
+  kit::ClassRegistration registration;
+};
+
+class ServerTest : public ::testing::Test {
+ protected:
+  ServerTest() { platform::initializeThread(); }
+  ~ServerTest() override {
+    installed_.clear();
+    platform::uninitializeThread();
+  }
+
+  // Registers a fake for Interface's class and returns it; it lives until the test ends.
+  template <class Interface>
+  FakeServer<Interface>& install() {
+    return installClass<Interface>().server;
+  }
+
+  template <class Interface>
+  InstalledFake<Interface>& installClass() {
+    auto installed = std::make_shared<InstalledFake<Interface>>();
+    EXPECT_EQ(installed->registration.result(), platform::kOk);
+    installed_.push_back(installed);
+    return *installed;
+  }
+
+ private:
+  std::vector<std::shared_ptr<void>> installed_;
+};
+
+// Copies of what the server saw, for use inside a script while the call runs.
+inline std::vector<uint8_t> bytesAt(const void* address, std::size_t length) {
+  const auto* bytes = static_cast<const uint8_t*>(address);
+  return bytes == nullptr ? std::vector<uint8_t>{} : std::vector<uint8_t>(bytes, bytes + length);
+}
+
+inline std::optional<std::string> ansiAt(const char* text) {
+  return text == nullptr ? std::nullopt : std::optional<std::string>(text);
+}
+
+inline std::optional<std::u16string> utf16At(const char16_t* text) {
+  return text == nullptr ? std::nullopt : std::optional<std::u16string>(text);
+}
+
+// Little-endian values out of kept bytes.
+inline uint32_t u32At(const std::vector<uint8_t>& bytes, std::size_t offset) {
+  return static_cast<uint32_t>(bytes.at(offset)) |
+         (static_cast<uint32_t>(bytes.at(offset + 1)) << 8) |
+         (static_cast<uint32_t>(bytes.at(offset + 2)) << 16) |
+         (static_cast<uint32_t>(bytes.at(offset + 3)) << 24);
+}
+
+inline uint16_t u16At(const std::vector<uint8_t>& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(bytes.at(offset) | (bytes.at(offset + 1) << 8));
+}
+
+template <class Pointer>
+Pointer pointerAt(const std::vector<uint8_t>& bytes, std::size_t offset) {
+  return reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(u32At(bytes, offset)));
+}
+
+}  // namespace Morvane::fake

@@ -1,0 +1,104 @@
+// Text both ways: the code page, the conversion context, absent against empty texts.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "foundation/text.h"
+#include "platform/code_page.h"
+#include "platform/seams.h"
+
+namespace Morvane::foundation {
+namespace {
+
+constexpr Operation kOperation{"MRVTest", "Convert"};
+
+TEST(CodePage, EveryByteRoundTripsAndTheUndefinedOnesAreControlCharacters) {
+  for (int value = 1; value < 256; ++value) {
+    const std::string byte(1, static_cast<char>(value));
+    const auto character = platform::ansiToUtf16(byte);
+    ASSERT_TRUE(character.has_value());
+    ASSERT_EQ(character->size(), 1U);
+    EXPECT_EQ(platform::utf16ToAnsi(*character), byte) << "byte " << value;
+  }
+  for (char16_t undefined : {u'\x81', u'\x8D', u'\x8F', u'\x90', u'\x9D'}) {
+    EXPECT_EQ(platform::ansiToUtf16(std::string(1, static_cast<char>(undefined))),
+              std::u16string(1, undefined));
+  }
+  EXPECT_EQ(platform::ansiToUtf16("\x80\x9F\xFF"), u"\u20AC\u0178\u00FF");
+}
+
+TEST(CodePage, CharactersThatTheCodePageLacksBecomeTheDefaultCharacter) {
+  // No best fit: U+0100 does not become 'A', and each unit of a pair is replaced.
+  EXPECT_EQ(platform::utf16ToAnsi(u"A\u0100\u0080\u4E2D"), "A???");
+  EXPECT_EQ(platform::utf16ToAnsi(u"\U0001F600"), "??");
+}
+
+TEST(ConversionContext, OutgoingTextsKeepAbsentEmptyAndContentApart) {
+  ConversionContext texts(kOperation);
+  const OptString absent;
+  EXPECT_EQ(texts.outgoingOrNull<AnsiText>(absent, "name"), nullptr);
+  EXPECT_EQ(texts.outgoingOrNull<UnicodeText>(absent, "name"), nullptr);
+
+  const char* emptyAnsi = texts.outgoing<AnsiText>(u"", "name");
+  const char16_t* emptyUnicode = texts.outgoing<UnicodeText>(u"", "name");
+  ASSERT_NE(emptyAnsi, nullptr);
+  ASSERT_NE(emptyUnicode, nullptr);
+  EXPECT_EQ(emptyAnsi[0], '\0');
+  EXPECT_EQ(emptyUnicode[0], u'\0');
+
+  const char* ansi = texts.outgoing<AnsiText>(u"D\u20AC\u0100%\\", "name");
+  EXPECT_EQ(std::string(ansi), "D\x80?%\\");
+  const char16_t* unicode = texts.outgoing<UnicodeText>(u"D\u0100\U0001F600", "name");
+  EXPECT_EQ(std::u16string(unicode), u"D\u0100\U0001F600");
+  // Earlier texts stay where they were while later ones are added.
+  EXPECT_EQ(emptyAnsi[0], '\0');
+  EXPECT_EQ(std::string(ansi), "D\x80?%\\");
+}
+
+TEST(ConversionContext, RefusedTextRaisesInvalidArgumentNamingTheArgument) {
+  ConversionContext texts(kOperation);
+  texts.outgoing<AnsiText>(u"kept", "first");
+  platform::ScopedCodePageRefusal refusal;
+  try {
+    texts.outgoing<AnsiText>(u"D100", "strDevice");
+    FAIL() << "no error";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(),
+                 "MRVTest::Convert: strDevice cannot be converted through the ANSI code page");
+  }
+  // Empty text needs no conversion, and Unicode text none either.
+  EXPECT_NE(texts.outgoing<AnsiText>(u"", "empty"), nullptr);
+  EXPECT_NE(texts.outgoing<UnicodeText>(u"D100", "unicode"), nullptr);
+}
+
+TEST(IncomingText, NullAddressIsAbsentAndEmptyTextIsEmpty) {
+  EXPECT_EQ(incomingAt<AnsiText>(nullptr, kOperation, "text"), std::nullopt);
+  EXPECT_EQ(incomingAt<UnicodeText>(nullptr, kOperation, "text"), std::nullopt);
+  EXPECT_EQ(incomingAt<AnsiText>("", kOperation, "text"), OptString(u""));
+  EXPECT_EQ(incomingAt<UnicodeText>(u"", kOperation, "text"), OptString(u""));
+  EXPECT_EQ(incomingAt<AnsiText>("Q03UDE\x80", kOperation, "text"), OptString(u"Q03UDE\u20AC"));
+  EXPECT_EQ(incomingAt<UnicodeText>(u"R04\u4E2D", kOperation, "text"), OptString(u"R04\u4E2D"));
+}
+
+TEST(IncomingText, RefusedAnsiTextRaisesButEmptyTextStillConverts) {
+  platform::ScopedCodePageRefusal refusal;
+  EXPECT_THROW(incomingAt<AnsiText>("R04", kOperation, "text"), std::invalid_argument);
+  EXPECT_EQ(incomingAt<AnsiText>("", kOperation, "text"), OptString(u""));
+  EXPECT_EQ(incomingAt<UnicodeText>(u"R04", kOperation, "text"), OptString(u"R04"));
+}
+
+TEST(IncomingText, FieldsEndAtTheirFirstNulOrAtTheirEnd) {
+  const std::vector<uint8_t> ansi = {'R', '0', '4', 0, 'X', 'Y'};
+  EXPECT_EQ(incomingField<AnsiText>(ansi, kOperation, "f"), u"R04");
+  EXPECT_EQ(incomingField<AnsiText>(std::span(ansi).first(2), kOperation, "f"), u"R0");
+  EXPECT_EQ(incomingField<AnsiText>(std::span(ansi).subspan(3), kOperation, "f"), u"");
+
+  // UTF-16 units little-endian; a trailing odd byte is not half a unit.
+  const std::vector<uint8_t> unicode = {'R', 0, 0x2D, 0x4E, 0, 0, 'Z', 0};
+  EXPECT_EQ(incomingField<UnicodeText>(unicode, kOperation, "f"), u"R\u4E2D");
+  EXPECT_EQ(incomingField<UnicodeText>(std::span(unicode).first(3), kOperation, "f"), u"R");
+  EXPECT_EQ(incomingField<UnicodeText>(std::span(unicode).subspan(6), kOperation, "f"), u"Z");
+}
+
+}  // namespace
+}  // namespace Morvane::foundation
