@@ -93,6 +93,12 @@ OptString incomingAt(const typename Kind::Unit* address, Operation operation,
 // UTF-16 units are read little-endian.
 template <class Kind>
 String incomingField(std::span<const uint8_t> field, Operation operation, const char* argument);
+template <>
+String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operation,
+                               const char* argument);
+template <>
+String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation operation,
+                                  const char* argument);
 
 [[noreturn]] void throwUnconvertible(Operation operation, const char* argument);
 
