@@ -22,6 +22,17 @@ class MRVSystem {
   // Releases the server object now; the wrapper stays, released. Safe to call again.
   void Dispose();
 
+  // Lends typeSize to the server, which writes the number of supported CPU types there; the
+  // library never writes it.
+  int32_t GetSupportCpuTypeSizeEX(int32_t& typeSize);
+  // index picks the entry and reaches the server unchanged, unchecked. cpuTypeNum is lent to
+  // the server, which writes the type number there. cpuTypeStr is replaced whatever the result:
+  // std::nullopt when the server hands back no text, otherwise a copy of its ANSI text, taken
+  // at once and converted from the calling thread's code page; the text stays the server's.
+  // Throws std::invalid_argument, after the server call, when the text cannot be converted;
+  // cpuTypeStr keeps its old value then, and cpuTypeNum holds what the server wrote.
+  int32_t GetSupportCpuTypeEX(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr);
+
  private:
   friend struct detail::Factory;
   explicit MRVSystem(detail::ServerObject object);

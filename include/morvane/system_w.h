@@ -22,6 +22,15 @@ class MRVSystemW {
   // Releases the server object now; the wrapper stays, released. Safe to call again.
   void Dispose();
 
+  // Lends typeSize to the server, which writes the number of supported CPU types there; the
+  // library never writes it.
+  int32_t GetSupportCpuTypeSize(int32_t& typeSize);
+  // index picks the entry and reaches the server unchanged, unchecked. cpuTypeNum is lent to
+  // the server, which writes the type number there. cpuTypeStr is replaced whatever the result:
+  // std::nullopt when the server hands back no text, otherwise a copy of its UTF-16 text, taken
+  // at once; the text stays the server's.
+  int32_t GetSupportCpuType(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr);
+
  private:
   friend struct detail::Factory;
   explicit MRVSystemW(detail::ServerObject object);

@@ -1,6 +1,11 @@
 // MRVSpecialUnitW: the wrapper of ESSpecialUnitW.
 #include <morvane/special_unit_w.h>
 
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -8,7 +13,11 @@
 namespace Morvane {
 
 namespace {
+using foundation::ESSpecialUnitW;
+
 constexpr const char* kClass = "MRVSpecialUnitW";
+// The library's own result for a call that would hand the server no bytes.
+constexpr int32_t kNoBytes = -1;
 }  // namespace
 
 MRVSpecialUnitW::MRVSpecialUnitW(detail::ServerObject object) : _pESSpUnW(std::move(object)) {}
@@ -31,6 +40,48 @@ int32_t MRVSpecialUnitW::Detach() {
 
 int32_t MRVSpecialUnitW::IsAccess() {
   return foundation::isAccess<foundation::ESSpecialUnitW>(_pESSpUnW, kClass);
+}
+
+int32_t MRVSpecialUnitW::GetLastError() {
+  return foundation::call(_pESSpUnW.live(kClass, "GetLastError"), ESSpecialUnitW::GetLastError);
+}
+
+int32_t MRVSpecialUnitW::SetSLMPData(const std::vector<uint8_t>& slmpData) {
+  void* server = _pESSpUnW.live(kClass, "SetSLMPData");
+  if (slmpData.empty()) return kNoBytes;
+  // A byte array in a 32-bit process never holds more than INT32_MAX bytes (max_size), so the
+  // count fits. The caller's bytes are lent for this call; the server copies what it keeps.
+  const auto count = static_cast<int32_t>(slmpData.size());
+  return foundation::call(server, ESSpecialUnitW::SetSLMPData, count, slmpData.data());
+}
+
+int32_t MRVSpecialUnitW::SLMPCommandSendRecieve(int32_t networkNumber, int32_t stationNumber,
+                                                int32_t ioNumber, int32_t bufSize) {
+  return foundation::call(_pESSpUnW.live(kClass, "SLMPCommandSendRecieve"),
+                          ESSpecialUnitW::SLMPCommandSendRecieve, networkNumber, stationNumber,
+                          ioNumber, bufSize);
+}
+
+int32_t MRVSpecialUnitW::GetSLMPSize(int32_t& size) {
+  return foundation::call(_pESSpUnW.live(kClass, "GetSLMPSize"), ESSpecialUnitW::GetSLMPSize,
+                          &size);
+}
+
+int32_t MRVSpecialUnitW::GetSLMPData(int32_t& offset, int32_t& size,
+                                     std::vector<uint8_t>& slmpData) {
+  void* server = _pESSpUnW.live(kClass, "GetSLMPData");
+  // size is read once, here: it fixes the array's length whatever the server writes back.
+  const int32_t requested = size;
+  if (requested < 0) {
+    throw std::length_error(std::string(kClass) + "::GetSLMPData: size is negative (" +
+                            std::to_string(requested) + ")");
+  }
+  // Made before slmpData is touched, so a failed allocation leaves the caller's array as it was.
+  // INT32_MAX bytes stay within max_size, so std::bad_alloc is the only failure here.
+  std::vector<uint8_t> answer(static_cast<std::size_t>(requested));
+  slmpData = std::move(answer);
+  if (requested == 0) return kNoBytes;
+  return foundation::call(server, ESSpecialUnitW::GetSLMPData, &offset, &size, slmpData.data());
 }
 
 }  // namespace Morvane

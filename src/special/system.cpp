@@ -2,8 +2,8 @@
 #include <morvane/system.h>
 
 #include "foundation/factory.h"
-#include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
+#include "special/cpu_type_catalogue.h"
 
 namespace Morvane {
 
@@ -20,5 +20,15 @@ int32_t MRVSystem::CreateSystem(std::unique_ptr<MRVSystem>& pMRVSys) {
 }
 
 void MRVSystem::Dispose() { _pESSys.release(); }
+
+int32_t MRVSystem::GetSupportCpuTypeSizeEX(int32_t& typeSize) {
+  return special::supportCpuTypeSize(_pESSys, kClass, foundation::ESSystem::GetSupportCpuTypeSizeEX,
+                                     typeSize);
+}
+
+int32_t MRVSystem::GetSupportCpuTypeEX(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr) {
+  return special::supportCpuType<foundation::AnsiText>(
+      _pESSys, kClass, foundation::ESSystem::GetSupportCpuTypeEX, index, cpuTypeNum, cpuTypeStr);
+}
 
 }  // namespace Morvane

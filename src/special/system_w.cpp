@@ -2,8 +2,8 @@
 #include <morvane/system_w.h>
 
 #include "foundation/factory.h"
-#include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
+#include "special/cpu_type_catalogue.h"
 
 namespace Morvane {
 
@@ -20,5 +20,15 @@ int32_t MRVSystemW::CreateSystemW(std::unique_ptr<MRVSystemW>& pMRVSysW) {
 }
 
 void MRVSystemW::Dispose() { _pESSysW.release(); }
+
+int32_t MRVSystemW::GetSupportCpuTypeSize(int32_t& typeSize) {
+  return special::supportCpuTypeSize(_pESSysW, kClass, foundation::ESSystemW::GetSupportCpuTypeSize,
+                                     typeSize);
+}
+
+int32_t MRVSystemW::GetSupportCpuType(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr) {
+  return special::supportCpuType<foundation::UnicodeText>(
+      _pESSysW, kClass, foundation::ESSystemW::GetSupportCpuType, index, cpuTypeNum, cpuTypeStr);
+}
 
 }  // namespace Morvane
