@@ -13,8 +13,7 @@ std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t co
 void AnsiCpuList::labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
                                   foundation::Operation operation) {
   cpu.Label = foundation::incomingField<Kind>(record.span(31, 11), operation, "cpuList.Label");
-  cpu.Comment =
-      foundation::incomingField<Kind>(record.span(42, 65), operation, "cpuList.Comment");
+  cpu.Comment = foundation::incomingField<Kind>(record.span(42, 65), operation, "cpuList.Comment");
 }
 
 void UnicodeCpuList::labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,

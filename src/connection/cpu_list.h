@@ -70,8 +70,8 @@ CPUINFO decodeCpu(const foundation::ByteReader& record, foundation::Operation op
   copyInto(cpu.IpAddress, 0);
   copyInto(cpu.SubNetMask, 4);
   copyInto(cpu.MacAddress, 8);
-  cpu.CpuName(foundation::incomingField<typename Layout::Kind>(
-      record.span(14, Layout::nameLength), operation, "cpuList.CpuName"));
+  cpu.CpuName(foundation::incomingField<typename Layout::Kind>(record.span(14, Layout::nameLength),
+                                                               operation, "cpuList.CpuName"));
   Layout::labelAndComment(record, cpu, operation);
   return cpu;
 }
@@ -93,8 +93,8 @@ int32_t getCpuListOnEther(const detail::ServerObject& self, const char* classNam
   // Zero-filled, so a record that the server leaves alone decodes to empty texts and to no
   // label or comment address; a count of 0 still gets a valid, non-null address.
   const auto buffer = std::make_unique<uint8_t[]>(size);
-  const int32_t result = foundation::call(server, Interface::GetCpuListOnEther, cpuListCount,
-                                          buffer.get());
+  const int32_t result =
+      foundation::call(server, Interface::GetCpuListOnEther, cpuListCount, buffer.get());
 
   // Decoded whatever the result; built completely before it replaces the caller's list.
   const std::span<const uint8_t> records(buffer.get(), size);

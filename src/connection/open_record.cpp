@@ -29,13 +29,13 @@ String hostAddressText(const std::optional<std::vector<uint8_t>>& address,
     throw NullReferenceError(where(operation) + "ecmOpen.lpszHostAddress is absent");
   }
   if (address->size() < 4) {
-    throw std::out_of_range(where(operation) +
-                            "ecmOpen.lpszHostAddress has fewer than four bytes");
+    throw std::out_of_range(where(operation) + "ecmOpen.lpszHostAddress has fewer than four bytes");
   }
   String text;
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) text.push_back(u'.');
-    for (const char digit : std::to_string((*address)[i])) text.push_back(static_cast<char16_t>(digit));
+    for (const char digit : std::to_string((*address)[i]))
+      text.push_back(static_cast<char16_t>(digit));
   }
   return text;
 }

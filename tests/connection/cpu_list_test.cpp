@@ -143,13 +143,21 @@ TYPED_TEST(CpuList, DecodesEveryRecordInOrderWithTheSeriesFromTheName) {
     SeriesType series;
   };
   const std::vector<Case> cases = {
-      {{{192, 168, 3, 39}, {255, 255, 255, 0}, {0x00, 0x26, 0x92, 0xAB, 0xCD, 0xEF},
-        "R04ENCPU", "LINE-1", "press shop"},
+      {{{192, 168, 3, 39},
+        {255, 255, 255, 0},
+        {0x00, 0x26, 0x92, 0xAB, 0xCD, 0xEF},
+        "R04ENCPU",
+        "LINE-1",
+        "press shop"},
        SeriesType::IQR},
       {{{10, 0, 0, 2}, {255, 0, 0, 0}, {1, 2, 3, 4, 5, 6}, "Q03UDVCPU", "", std::nullopt},
        SeriesType::Q},
-      {{{172, 16, 0, 255}, {255, 255, 0, 0}, {0xFF, 0, 0xFF, 0, 0xFF, 0}, "L02SCPU",
-        std::nullopt, "c"},
+      {{{172, 16, 0, 255},
+        {255, 255, 0, 0},
+        {0xFF, 0, 0xFF, 0, 0xFF, 0},
+        "L02SCPU",
+        std::nullopt,
+        "c"},
        SeriesType::L},
       {{{1, 1, 1, 1}, {}, {}, "r08cpu", "x", "y"}, SeriesType::NON},
       {{{2, 2, 2, 2}, {}, {}, "", "no name", ""}, SeriesType::NON},
@@ -183,8 +191,8 @@ TYPED_TEST(CpuList, NameThatFillsItsFieldIsCutAtTheFieldEnd) {
 }
 
 TYPED_TEST(CpuList, FailedFetchStillGivesCountRecordsAndUnwrittenOnesDecodeEmpty) {
-  const CpuBytes written{{192, 168, 3, 40}, {255, 255, 255, 0}, {9, 8, 7, 6, 5, 4}, "R08CPU",
-                         "A", "B"};
+  const CpuBytes written{
+      {192, 168, 3, 40}, {255, 255, 255, 0}, {9, 8, 7, 6, 5, 4}, "R08CPU", "A", "B"};
   const int32_t failure = static_cast<int32_t>(0x80A00101U);
   this->serve({written}, failure);
   auto list = this->callersList();
@@ -212,8 +220,8 @@ TYPED_TEST(CpuList, CountZeroLendsAValidEmptyBufferAndGivesAnEmptyList) {
 TYPED_TEST(CpuList, CountsWhoseBufferWouldNotFitRaiseBadAllocWithoutCallingTheServer) {
   this->serve({});
   const auto limit = static_cast<int32_t>(TypeParam::countLimit);
-  for (int32_t count : {limit + 1, std::numeric_limits<int32_t>::max(), -1,
-                        std::numeric_limits<int32_t>::min()}) {
+  for (int32_t count :
+       {limit + 1, std::numeric_limits<int32_t>::max(), -1, std::numeric_limits<int32_t>::min()}) {
     auto list = this->callersList();
     EXPECT_THROW(this->wrapper->GetCpuListOnEther(count, list), std::bad_alloc)
         << "count " << count;
@@ -244,8 +252,8 @@ TYPED_TEST(CpuList, SearchLendsTheCallersCountAndNeverWritesItItself) {
     int32_t before;
     int32_t after;
   };
-  const std::vector<Case> cases = {{7, 0, 7}, {std::nullopt, 42, 42}, {0, -1, 0},
-                                   {std::nullopt, -9, -9}};
+  const std::vector<Case> cases = {
+      {7, 0, 7}, {std::nullopt, 42, 42}, {0, -1, 0}, {std::nullopt, -9, -9}};
   for (const Case& c : cases) {
     int32_t count = c.before;
     this->server.on(TypeParam::Interface::SearchCpuListOnEther,
@@ -273,8 +281,7 @@ TYPED_TEST(CpuList, FoundCpusOpenOverEthernetAndUsbWithTheParametersOfTheirSerie
   std::vector<std::vector<uint8_t>> hostTexts;
   this->server.on(TypeParam::Interface::Open, [&](const uint8_t* bytes) {
     records.push_back(fake::bytesAt(bytes, 128));
-    hostTexts.push_back(
-        TypeParam::textBytesAt(fake::pointerAt<const void*>(records.back(), 64)));
+    hostTexts.push_back(TypeParam::textBytesAt(fake::pointerAt<const void*>(records.back(), 64)));
     return 0;
   });
 

@@ -75,17 +75,31 @@ TYPED_TEST(Open, DefaultParametersGiveTheDefaultRecordAndTheTextZeroAddress) {
 TYPED_TEST(Open, EveryMemberGoesToItsOffsetAndOutOfRangeEnumerationsPassUnchanged) {
   ECMOPEN parameters;
   int32_t next = 0x11000000;
-  for (int32_t* member :
-       {&parameters.lNetworkNumber, &parameters.lStationNumber, &parameters.lUnitNumber,
-        &parameters.lConnectUnitNumber, &parameters.lIONumber, &parameters.lCpuType,
-        &parameters.lPortNumber, &parameters.lBaudRate, &parameters.lDataBits,
-        &parameters.lParity, &parameters.lStopBits, &parameters.lControl,
-        &parameters.lCpuTimeOut, &parameters.lTimeOut, &parameters.lSumCheck,
-        &parameters.lSourceNetworkNumber, &parameters.lSourceStationNumber,
-        &parameters.lDestinationPortNumber, &parameters.lDestinationIONumber,
-        &parameters.lConnectChannelNumber, &parameters.lMultiDropChannelNumber,
-        &parameters.lThroughNetworkType, &parameters.lIntelligentPreferenceBit,
-        &parameters.lDidPropertyBit, &parameters.lDsidPropertyBit}) {
+  for (int32_t* member : {&parameters.lNetworkNumber,
+                          &parameters.lStationNumber,
+                          &parameters.lUnitNumber,
+                          &parameters.lConnectUnitNumber,
+                          &parameters.lIONumber,
+                          &parameters.lCpuType,
+                          &parameters.lPortNumber,
+                          &parameters.lBaudRate,
+                          &parameters.lDataBits,
+                          &parameters.lParity,
+                          &parameters.lStopBits,
+                          &parameters.lControl,
+                          &parameters.lCpuTimeOut,
+                          &parameters.lTimeOut,
+                          &parameters.lSumCheck,
+                          &parameters.lSourceNetworkNumber,
+                          &parameters.lSourceStationNumber,
+                          &parameters.lDestinationPortNumber,
+                          &parameters.lDestinationIONumber,
+                          &parameters.lConnectChannelNumber,
+                          &parameters.lMultiDropChannelNumber,
+                          &parameters.lThroughNetworkType,
+                          &parameters.lIntelligentPreferenceBit,
+                          &parameters.lDidPropertyBit,
+                          &parameters.lDsidPropertyBit}) {
     *member = ++next;
   }
   parameters.lUnitType = static_cast<UnitType>(-7);
@@ -96,35 +110,16 @@ TYPED_TEST(Open, EveryMemberGoesToItsOffsetAndOutOfRangeEnumerationsPassUnchange
   EXPECT_EQ(this->wrapper->Open(parameters), 0x01808001);
   ASSERT_EQ(this->received.size(), 1U);
   // No host text for a protocol outside the enumeration; 76 and 84 are always 0.
-  this->expectZeroElsewhere(this->received[0].record, {{0, 128},
-                                                       {4, 0x11000001},
-                                                       {8, 0x11000002},
-                                                       {12, 0x11000003},
-                                                       {16, 0x11000004},
-                                                       {20, 0x11000005},
-                                                       {24, 0x11000006},
-                                                       {28, 0xFFFFFFF9},
-                                                       {32, 0x7FFFFFFF},
-                                                       {36, 0x80000000},
-                                                       {40, 0x11000007},
-                                                       {44, 0x11000008},
-                                                       {48, 0x11000009},
-                                                       {52, 0x1100000A},
-                                                       {56, 0x1100000B},
-                                                       {60, 0x1100000C},
-                                                       {68, 0x1100000D},
-                                                       {72, 0x1100000E},
-                                                       {80, 0x1100000F},
-                                                       {88, 0x11000010},
-                                                       {92, 0x11000011},
-                                                       {96, 0x11000012},
-                                                       {100, 0x11000013},
-                                                       {104, 0x11000014},
-                                                       {108, 0x11000015},
-                                                       {112, 0x11000016},
-                                                       {116, 0x11000017},
-                                                       {120, 0x11000018},
-                                                       {124, 0x11000019}});
+  this->expectZeroElsewhere(
+      this->received[0].record,
+      {{0, 128},          {4, 0x11000001},   {8, 0x11000002},   {12, 0x11000003},
+       {16, 0x11000004},  {20, 0x11000005},  {24, 0x11000006},  {28, 0xFFFFFFF9},
+       {32, 0x7FFFFFFF},  {36, 0x80000000},  {40, 0x11000007},  {44, 0x11000008},
+       {48, 0x11000009},  {52, 0x1100000A},  {56, 0x1100000B},  {60, 0x1100000C},
+       {68, 0x1100000D},  {72, 0x1100000E},  {80, 0x1100000F},  {88, 0x11000010},
+       {92, 0x11000011},  {96, 0x11000012},  {100, 0x11000013}, {104, 0x11000014},
+       {108, 0x11000015}, {112, 0x11000016}, {116, 0x11000017}, {120, 0x11000018},
+       {124, 0x11000019}});
 }
 
 TYPED_TEST(Open, OnlyTcpAndUdpSendAHostTextAndOnlyTheyReadTheAddress) {

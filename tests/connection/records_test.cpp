@@ -63,10 +63,11 @@ TEST(Records, CpuNameTakesTheSeriesFromItsFirstCharacterOnly) {
     SeriesType series;
   };
   const std::vector<Case> cases = {
-      {u"R04ENCPU", SeriesType::IQR}, {u"R", SeriesType::IQR},    {u"Q03UDVCPU", SeriesType::Q},
-      {u"L02SCPU", SeriesType::L},    {u"r04cpu", SeriesType::NON}, {u"q", SeriesType::NON},
-      {u" R04", SeriesType::NON},     {u"4R", SeriesType::NON},     {u"\u0052\u0301", SeriesType::IQR},
-      {u"\uFF32", SeriesType::NON},
+      {u"R04ENCPU", SeriesType::IQR},     {u"R", SeriesType::IQR},
+      {u"Q03UDVCPU", SeriesType::Q},      {u"L02SCPU", SeriesType::L},
+      {u"r04cpu", SeriesType::NON},       {u"q", SeriesType::NON},
+      {u" R04", SeriesType::NON},         {u"4R", SeriesType::NON},
+      {u"\u0052\u0301", SeriesType::IQR}, {u"\uFF32", SeriesType::NON},
   };
   for (const Case& c : cases) {
     for (const String& earlier : {String(), String(u"Q03UDVCPU")}) {
