@@ -2,12 +2,21 @@
 #include "connection/cpu_list.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace Morvane::connection {
 
 std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t countLimit) {
   if (static_cast<uint32_t>(count) > countLimit) throw std::bad_alloc();
   return static_cast<std::size_t>(count) * recordSize;
+}
+
+void reserveRecords(std::vector<CPUINFO>& list, std::size_t count) {
+  try {
+    list.reserve(count);
+  } catch (const std::length_error&) {
+    throw std::bad_alloc();
+  }
 }
 
 void AnsiCpuList::labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
