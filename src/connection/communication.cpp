@@ -1,8 +1,9 @@
 // MRVCommunication: the wrapper of ESCommunication.
 #include <morvane/communication.h>
 
+#include "connection/cpu_list.h"
+#include "connection/open_record.h"
 #include "foundation/factory.h"
-#include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
 
 namespace Morvane {
@@ -22,5 +23,24 @@ int32_t MRVCommunication::CreateCommunication(std::unique_ptr<MRVCommunication>&
 void MRVCommunication::Dispose() { _pESComm.release(); }
 
 void* MRVCommunication::pESComm() const { return _pESComm.raw(); }
+
+int32_t MRVCommunication::Open(const ECMOPEN& ecmOpen) {
+  return connection::open<foundation::ESCommunication, foundation::AnsiText>(_pESComm, kClass,
+                                                                             ecmOpen);
+}
+
+int32_t MRVCommunication::Close() {
+  return connection::close<foundation::ESCommunication>(_pESComm, kClass);
+}
+
+int32_t MRVCommunication::SearchCpuListOnEther(int32_t timeOut, int32_t& cpuListCount) {
+  return connection::searchCpuListOnEther<foundation::ESCommunication>(_pESComm, kClass, timeOut,
+                                                                       cpuListCount);
+}
+
+int32_t MRVCommunication::GetCpuListOnEther(int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
+  return connection::getCpuListOnEther<foundation::ESCommunication, connection::AnsiCpuList>(
+      _pESComm, kClass, cpuListCount, cpuList);
+}
 
 }  // namespace Morvane

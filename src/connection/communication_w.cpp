@@ -1,8 +1,9 @@
 // MRVCommunicationW: the wrapper of ESCommunicationW.
 #include <morvane/communication_w.h>
 
+#include "connection/cpu_list.h"
+#include "connection/open_record.h"
 #include "foundation/factory.h"
-#include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
 
 namespace Morvane {
@@ -22,5 +23,24 @@ int32_t MRVCommunicationW::CreateCommunicationW(std::unique_ptr<MRVCommunication
 void MRVCommunicationW::Dispose() { _pESCommW.release(); }
 
 void* MRVCommunicationW::pESCommW() const { return _pESCommW.raw(); }
+
+int32_t MRVCommunicationW::Open(const ECMOPEN& ecmOpen) {
+  return connection::open<foundation::ESCommunicationW, foundation::UnicodeText>(_pESCommW, kClass,
+                                                                                 ecmOpen);
+}
+
+int32_t MRVCommunicationW::Close() {
+  return connection::close<foundation::ESCommunicationW>(_pESCommW, kClass);
+}
+
+int32_t MRVCommunicationW::SearchCpuListOnEther(int32_t timeOut, int32_t& cpuListCount) {
+  return connection::searchCpuListOnEther<foundation::ESCommunicationW>(_pESCommW, kClass, timeOut,
+                                                                        cpuListCount);
+}
+
+int32_t MRVCommunicationW::GetCpuListOnEther(int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
+  return connection::getCpuListOnEther<foundation::ESCommunicationW, connection::UnicodeCpuList>(
+      _pESCommW, kClass, cpuListCount, cpuList);
+}
 
 }  // namespace Morvane

@@ -1,0 +1,114 @@
+// The CPU list records of the Ethernet search, and the search and fetch for both text kinds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include <morvane/detail/server_object.h>
+#include <morvane/records.h>
+
+#include "foundation/bytes.h"
+#include "foundation/slot.h"
+#include "foundation/text.h"
+
+namespace Morvane::connection {
+
+// _STCPULIST, 107 bytes; all three texts are stored in the record.
+//
+//   offset  width  content
+//     0       4    IPv4 address, bytes in dotted order  -> IpAddress
+//     4       4    subnet mask                          -> SubNetMask
+//     8       6    MAC address                          -> MacAddress
+//    14      17    CPU model name, ANSI text            -> CpuName
+//    31      11    label, ANSI text                     -> Label
+//    42      65    comment, ANSI text                   -> Comment
+struct AnsiCpuList {
+  using Kind = foundation::AnsiText;
+  static constexpr std::size_t recordSize = 107;
+  // The largest count whose buffer size still fits in 32 bits.
+  static constexpr uint32_t countLimit = 40'139'881;
+  static constexpr std::size_t nameLength = 17;
+  static void labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
+                              foundation::Operation operation);
+};
+
+// _STWCPULIST, 94 bytes; label and comment are texts held by the server, pointed to.
+//
+//   offset  width  content
+//     0       4    IPv4 address, bytes in dotted order  -> IpAddress
+//     4       4    subnet mask                          -> SubNetMask
+//     8       6    MAC address                          -> MacAddress
+//    14      70    CPU model name, UTF-16 text          -> CpuName
+//    84       4    address of the label, 0 for none     -> Label
+//    88       2    not read
+//    90       4    address of the comment, 0 for none   -> Comment
+struct UnicodeCpuList {
+  using Kind = foundation::UnicodeText;
+  static constexpr std::size_t recordSize = 94;
+  static constexpr uint32_t countLimit = 45'691'141;
+  static constexpr std::size_t nameLength = 70;
+  static void labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
+                              foundation::Operation operation);
+};
+
+// The size of the buffer of `count` records. A count above `countLimit` taken as unsigned
+// (every negative count is) raises std::bad_alloc: its buffer would not fit in 32 bits.
+std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t countLimit);
+
+// Room for `count` records; a list too long for the process is reported as std::bad_alloc.
+void reserveRecords(std::vector<CPUINFO>& list, std::size_t count);
+
+// One record, starting from CPUINFO's defaults; the texts are read only inside their fields.
+template <class Layout>
+CPUINFO decodeCpu(const foundation::ByteReader& record, foundation::Operation operation) {
+  CPUINFO cpu;
+  cpu.ConnectType = ConnectType::Ether;
+  const auto copyInto = [&record](auto& target, std::size_t offset) {
+    const auto bytes = record.span(offset, target.size());
+    for (std::size_t i = 0; i < target.size(); ++i) target[i] = bytes[i];
+  };
+  copyInto(cpu.IpAddress, 0);
+  copyInto(cpu.SubNetMask, 4);
+  copyInto(cpu.MacAddress, 8);
+  cpu.CpuName(foundation::incomingField<typename Layout::Kind>(record.span(14, Layout::nameLength),
+                                                               operation, "cpuList.CpuName"));
+  Layout::labelAndComment(record, cpu, operation);
+  return cpu;
+}
+
+template <class Interface>
+int32_t searchCpuListOnEther(const detail::ServerObject& self, const char* className,
+                             int32_t timeOut, int32_t& cpuListCount) {
+  // The caller's own variable is lent: whatever the server writes is what the caller sees.
+  return foundation::call(self.live(className, "SearchCpuListOnEther"),
+                          Interface::SearchCpuListOnEther, timeOut, &cpuListCount);
+}
+
+template <class Interface, class Layout>
+int32_t getCpuListOnEther(const detail::ServerObject& self, const char* className,
+                          int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
+  const foundation::Operation operation{className, "GetCpuListOnEther"};
+  void* const server = self.live(className, operation.name);
+  const std::size_t size = cpuListBufferSize(cpuListCount, Layout::recordSize, Layout::countLimit);
+  // Zero-filled, so a record that the server leaves alone decodes to empty texts and to no
+  // label or comment address; a count of 0 still gets a valid, non-null address.
+  const auto buffer = std::make_unique<uint8_t[]>(size);
+  const int32_t result =
+      foundation::call(server, Interface::GetCpuListOnEther, cpuListCount, buffer.get());
+
+  // Decoded whatever the result; built completely before it replaces the caller's list.
+  const std::span<const uint8_t> records(buffer.get(), size);
+  std::vector<CPUINFO> found;
+  reserveRecords(found, size / Layout::recordSize);
+  for (std::size_t at = 0; at < size; at += Layout::recordSize) {
+    found.push_back(decodeCpu<Layout>(
+        foundation::ByteReader(records.subspan(at, Layout::recordSize)), operation));
+  }
+  cpuList = std::move(found);
+  return result;
+}
+
+}  // namespace Morvane::connection

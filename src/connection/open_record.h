@@ -1,0 +1,53 @@
+// The connection record that Open hands the server, and Open and Close for both text kinds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <morvane/detail/server_object.h>
+#include <morvane/records.h>
+
+#include "foundation/slot.h"
+#include "foundation/text.h"
+
+namespace Morvane::connection {
+
+inline constexpr std::size_t kOpenRecordSize = 128;
+using OpenRecord = std::array<uint8_t, kOpenRecordSize>;
+
+// The host address text, "a.b.c.d" from the first four bytes; only called for TCP/IP and
+// UDP/IP. Throws NullReferenceError for an absent address and std::out_of_range for one of
+// fewer than four bytes, naming `operation`.
+String hostAddressText(const std::optional<std::vector<uint8_t>>& address,
+                       foundation::Operation operation);
+
+// Whether the protocol sends a host address text (TCP/IP and UDP/IP).
+bool sendsHostAddress(ProtocolType protocol);
+
+// The 128-byte record of ecmOpen, with `hostText` (null or a converted text) at offset 64.
+OpenRecord buildOpenRecord(const ECMOPEN& ecmOpen, const void* hostText);
+
+// Open of either communication class: the record and the host text live until the server
+// returns, on every path.
+template <class Interface, class Kind>
+int32_t open(const detail::ServerObject& self, const char* className, const ECMOPEN& ecmOpen) {
+  const foundation::Operation operation{className, "Open"};
+  void* const server = self.live(className, operation.name);
+  foundation::ConversionContext texts(operation);
+  const void* hostText = nullptr;
+  if (sendsHostAddress(ecmOpen.lProtocolType)) {
+    hostText = texts.outgoing<Kind>(hostAddressText(ecmOpen.lpszHostAddress, operation),
+                                    "ecmOpen.lpszHostAddress");
+  }
+  const OpenRecord record = buildOpenRecord(ecmOpen, hostText);
+  return foundation::call(server, Interface::Open, record.data());
+}
+
+template <class Interface>
+int32_t close(const detail::ServerObject& self, const char* className) {
+  return foundation::call(self.live(className, "Close"), Interface::Close);
+}
+
+}  // namespace Morvane::connection
