@@ -23,10 +23,14 @@ enum class Form { Ansi32, Ansi64, Unicode, UnicodeBits };
 
 const char* nameOf(Form form) {
   switch (form) {
-    case Form::Ansi32: return "MRVDeviceBlock 32-bit";
-    case Form::Ansi64: return "MRVDeviceBlock 64-bit";
-    case Form::Unicode: return "MRVDeviceBlockW";
-    case Form::UnicodeBits: return "MRVDeviceBlockW bitDevice";
+    case Form::Ansi32:
+      return "MRVDeviceBlock 32-bit";
+    case Form::Ansi64:
+      return "MRVDeviceBlock 64-bit";
+    case Form::Unicode:
+      return "MRVDeviceBlockW";
+    case Form::UnicodeBits:
+      return "MRVDeviceBlockW bitDevice";
   }
   return "?";
 }
@@ -71,7 +75,8 @@ class DeviceBlockTest : public fake::ServerTest {
     auto fill = [this, holds, served, result](uint32_t count, auto device, auto* buffer) {
       const std::size_t width = sizeof(*buffer);
       seen = {count, asWord(buffer), {}, textBytes(device)};
-      if (buffer != nullptr) seen.elements = elementsOf(fake::bytesAt(buffer, count * width), width);
+      if (buffer != nullptr)
+        seen.elements = elementsOf(fake::bytesAt(buffer, count * width), width);
       const std::size_t filled = std::min<std::size_t>({served.size(), holds, count});
       for (std::size_t index = 0; index < filled; ++index) {
         buffer[index] = static_cast<std::remove_reference_t<decltype(*buffer)>>(served[index]);
@@ -79,8 +84,10 @@ class DeviceBlockTest : public fake::ServerTest {
       return result;
     };
     if (form == Form::Ansi32 || form == Form::Ansi64) {
-      ansi->on(ESDeviceBlock::ReadDirect, [fill](uint32_t count, const char* device,
-                                                 uint32_t* buffer) { return fill(count, device, buffer); });
+      ansi->on(ESDeviceBlock::ReadDirect,
+               [fill](uint32_t count, const char* device, uint32_t* buffer) {
+                 return fill(count, device, buffer);
+               });
     } else {
       unicode->on(ESDeviceBlockW::ReadDirect,
                   [fill](uint32_t count, const char16_t* device, uint64_t* buffer) {
@@ -93,7 +100,8 @@ class DeviceBlockTest : public fake::ServerTest {
     auto record = [this, result](uint32_t count, auto device, const auto* buffer) {
       const std::size_t width = sizeof(*buffer);
       seen = {count, asWord(buffer), {}, textBytes(device)};
-      if (buffer != nullptr) seen.elements = elementsOf(fake::bytesAt(buffer, count * width), width);
+      if (buffer != nullptr)
+        seen.elements = elementsOf(fake::bytesAt(buffer, count * width), width);
       return result;
     };
     if (form == Form::Ansi32 || form == Form::Ansi64) {
@@ -240,8 +248,8 @@ TEST_F(DeviceBlockTest, WritesSendTheElementsAtTheServersWidth) {
       {Form::UnicodeBits, {}, 0, {}},
   };
   for (const auto& row : cases) {
-    SCOPED_TRACE(::testing::Message() << nameOf(row.form) << ", " << row.values.size()
-                                      << " elements");
+    SCOPED_TRACE(::testing::Message()
+                 << nameOf(row.form) << ", " << row.values.size() << " elements");
     for (int32_t result : {0, -7}) {
       scriptWrite(row.form, result);
       uint32_t address = 0;
@@ -264,9 +272,9 @@ TEST_F(DeviceBlockTest, DeviceNamesGoAsTheirTextKindUnchanged) {
   const std::vector<Case> cases = {
       {u"D100", {'D', '1', '0', '0', 0}, {'D', 0, '1', 0, '0', 0, '0', 0, 0, 0}},
       {u"", {0}, {0, 0}},
-      {u"%s\\M%", {'%', 's', '\\', 'M', '%', 0},
-       {'%', 0, 's', 0, '\\', 0, 'M', 0, '%', 0, 0, 0}},
-      {u"U3\\G10", {'U', '3', '\\', 'G', '1', '0', 0},
+      {u"%s\\M%", {'%', 's', '\\', 'M', '%', 0}, {'%', 0, 's', 0, '\\', 0, 'M', 0, '%', 0, 0, 0}},
+      {u"U3\\G10",
+       {'U', '3', '\\', 'G', '1', '0', 0},
        {'U', 0, '3', 0, '\\', 0, 'G', 0, '1', 0, '0', 0, 0, 0}},
   };
   for (const auto& row : cases) {

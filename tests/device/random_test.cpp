@@ -60,32 +60,32 @@ class DeviceRandomTest : public fake::ServerTest {
   // (16 per entry unless set), store markers into every element of each result buffer that the
   // counts say it holds, and answer `result`.
   void script(int32_t result, std::array<std::size_t, 4> units = {}) {
-    server->on(ESDeviceRandomW::ReadDirect,
-               [this, result, units](uint32_t bits, uint32_t words, uint32_t doubleWords,
-                                     uint32_t quadWords, const char16_t* bitNames,
-                                     const char16_t* wordNames, const char16_t* doubleWordNames,
-                                     const char16_t* quadWordNames, int32_t errorCheck,
-                                     uint16_t* bitValues, uint16_t* wordValues,
-                                     uint32_t* doubleWordValues, uint64_t* quadWordValues) {
-                 seen = {{bits, words, doubleWords, quadWords},
-                         {asWord(bitNames), asWord(wordNames), asWord(doubleWordNames),
-                          asWord(quadWordNames)},
-                         {},
-                         errorCheck,
-                         {asWord(bitValues), asWord(wordValues), asWord(doubleWordValues),
-                          asWord(quadWordValues)}};
-                 const std::array<const char16_t*, 4> names = {bitNames, wordNames,
-                                                               doubleWordNames, quadWordNames};
-                 for (std::size_t kind = 0; kind < 4; ++kind) {
-                   const std::size_t kept = units[kind] != 0 ? units[kind] : 16 * seen.counts[kind];
-                   seen.nameBytes[kind] = fake::bytesAt(names[kind], kept * 2);
-                 }
-                 fill(bitValues, bits, 0);
-                 fill(wordValues, words, 1);
-                 fill(doubleWordValues, doubleWords, 2);
-                 fill(quadWordValues, quadWords, 3);
-                 return result;
-               });
+    server->on(
+        ESDeviceRandomW::ReadDirect,
+        [this, result, units](
+            uint32_t bits, uint32_t words, uint32_t doubleWords, uint32_t quadWords,
+            const char16_t* bitNames, const char16_t* wordNames, const char16_t* doubleWordNames,
+            const char16_t* quadWordNames, int32_t errorCheck, uint16_t* bitValues,
+            uint16_t* wordValues, uint32_t* doubleWordValues, uint64_t* quadWordValues) {
+          seen = {
+              {bits, words, doubleWords, quadWords},
+              {asWord(bitNames), asWord(wordNames), asWord(doubleWordNames), asWord(quadWordNames)},
+              {},
+              errorCheck,
+              {asWord(bitValues), asWord(wordValues), asWord(doubleWordValues),
+               asWord(quadWordValues)}};
+          const std::array<const char16_t*, 4> names = {bitNames, wordNames, doubleWordNames,
+                                                        quadWordNames};
+          for (std::size_t kind = 0; kind < 4; ++kind) {
+            const std::size_t kept = units[kind] != 0 ? units[kind] : 16 * seen.counts[kind];
+            seen.nameBytes[kind] = fake::bytesAt(names[kind], kept * 2);
+          }
+          fill(bitValues, bits, 0);
+          fill(wordValues, words, 1);
+          fill(doubleWordValues, doubleWords, 2);
+          fill(quadWordValues, quadWords, 3);
+          return result;
+        });
   }
 
   template <class Element>
@@ -122,7 +122,8 @@ TEST_F(DeviceRandomTest, EachKindsNamesArePackedIntoOneBufferOfTheirOwn) {
       {"15 characters fill the 16 units", {u"ZR1234567890123"}, packed({u"ZR1234567890123"}, 16)},
       {"empty name takes one NUL", {u"", u"D1"}, packed({u"", u"D1"}, 32)},
       {"only absent entries", {std::nullopt, std::nullopt}, packed({}, 32)},
-      {"per cent signs and backslashes", {u"%s%%", u"U3\\G10", u"\\\\D%1"},
+      {"per cent signs and backslashes",
+       {u"%s%%", u"U3\\G10", u"\\\\D%1"},
        packed({u"%s%%", u"U3\\G10", u"\\\\D%1"}, 48)},
       {"UTF-16 unit for unit", {u"D\u4E2D\U0001F600"}, packed({u"D\u4E2D\U0001F600"}, 16)},
       // Names that need more than 16 units per entry get a buffer of what they need.
@@ -148,9 +149,9 @@ TEST_F(DeviceRandomTest, EachKindsNamesArePackedIntoOneBufferOfTheirOwn) {
                 0);
       const std::array<std::size_t, 4> sizes = {bitValues.size(), wordValues.size(),
                                                 doubleWordValues.size(), quadWordValues.size()};
-      const std::array<uint32_t, 4> addresses = {asWord(bitValues.data()), asWord(wordValues.data()),
-                                                 asWord(doubleWordValues.data()),
-                                                 asWord(quadWordValues.data())};
+      const std::array<uint32_t, 4> addresses = {
+          asWord(bitValues.data()), asWord(wordValues.data()), asWord(doubleWordValues.data()),
+          asWord(quadWordValues.data())};
       for (std::size_t other = 0; other < 4; ++other) {
         const std::size_t count = other == kind ? row.names.size() : 0;
         EXPECT_EQ(seen.counts[other], count) << kKinds[other];
@@ -188,16 +189,15 @@ TEST_F(DeviceRandomTest, ResultArraysOfTheFullCountsAreFilledInPlaceWhateverTheR
     std::vector<uint16_t> wordValues;
     std::vector<uint32_t> doubleWordValues(1, 0xEEEE);
     std::vector<uint64_t> quadWordValues(2, 0xEEEE);
-    EXPECT_EQ(random->ReadDirect(bitNames, wordNames, doubleWordNames, quadWordNames,
-                                 row.errorCheck, bitValues, wordValues, doubleWordValues,
-                                 quadWordValues),
-              row.result);
+    EXPECT_EQ(
+        random->ReadDirect(bitNames, wordNames, doubleWordNames, quadWordNames, row.errorCheck,
+                           bitValues, wordValues, doubleWordValues, quadWordValues),
+        row.result);
     EXPECT_EQ(seen.errorCheck, row.flagSent);
     EXPECT_EQ(seen.counts, (std::array<uint32_t, 4>{2, 3, 1, 4}));
-    EXPECT_EQ(seen.values, (std::array<uint32_t, 4>{asWord(bitValues.data()),
-                                                    asWord(wordValues.data()),
-                                                    asWord(doubleWordValues.data()),
-                                                    asWord(quadWordValues.data())}));
+    EXPECT_EQ(seen.values, (std::array<uint32_t, 4>{
+                               asWord(bitValues.data()), asWord(wordValues.data()),
+                               asWord(doubleWordValues.data()), asWord(quadWordValues.data())}));
     expectMarkers(bitValues, 2, 0);
     expectMarkers(wordValues, 3, 1);
     expectMarkers(doubleWordValues, 1, 2);
@@ -215,8 +215,7 @@ TEST_F(DeviceRandomTest, ReadWordDirectHandsTheOtherKindsNoBuffersAtAll) {
   };
   const std::vector<Case> cases = {
       {{}, {}, ErrCheckFlag::SET_ERR, 0},
-      {{u"D0", std::nullopt, u"SD%\\1"}, packed({u"D0", u"SD%\\1"}, 48), ErrCheckFlag::NON_ERR,
-       0},
+      {{u"D0", std::nullopt, u"SD%\\1"}, packed({u"D0", u"SD%\\1"}, 48), ErrCheckFlag::NON_ERR, 0},
       {{u"R0"}, packed({u"R0"}, 16), ErrCheckFlag::SET_ERR, -3},
   };
   for (const auto& row : cases) {
