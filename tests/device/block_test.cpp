@@ -70,14 +70,15 @@ class DeviceBlockTest : public fake::ServerTest {
   }
 
   // Scripts the read slot of `form` to record what it received, store `served` into the first
-  // elements that the caller's array holds (never more than `holds`), and answer `result`.
+  // elements, and answer `result`. It touches no more than the `holds` elements that the
+  // caller's array has, whatever count it is told: a bit-device count is 16 times that.
   void scriptRead(Form form, uint32_t holds, std::vector<uint64_t> served, int32_t result) {
     auto fill = [this, holds, served, result](uint32_t count, auto device, auto* buffer) {
       const std::size_t width = sizeof(*buffer);
+      const std::size_t held = std::min<std::size_t>(holds, count);
       seen = {count, asWord(buffer), {}, textBytes(device)};
-      if (buffer != nullptr)
-        seen.elements = elementsOf(fake::bytesAt(buffer, count * width), width);
-      const std::size_t filled = std::min<std::size_t>({served.size(), holds, count});
+      if (buffer != nullptr) seen.elements = elementsOf(fake::bytesAt(buffer, held * width), width);
+      const std::size_t filled = std::min(served.size(), held);
       for (std::size_t index = 0; index < filled; ++index) {
         buffer[index] = static_cast<std::remove_reference_t<decltype(*buffer)>>(served[index]);
       }
@@ -215,9 +216,7 @@ TEST_F(DeviceBlockTest, ReadsReplaceTheArrayAndLendTheRightBuffer) {
     } else {
       // The caller's new array itself, zero-filled, is what the server fills.
       EXPECT_EQ(seen.buffer, address);
-      if (row.form != Form::UnicodeBits) {
-        EXPECT_EQ(seen.elements, std::vector<uint64_t>(row.dwLength, 0));
-      }
+      EXPECT_EQ(seen.elements, std::vector<uint64_t>(row.dwLength, 0));
     }
   }
 }

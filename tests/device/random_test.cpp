@@ -6,6 +6,7 @@
 #include <array>
 #include <string_view>
 
+#include "device/packed_name_list.h"
 #include "fake/server_test.h"
 
 namespace Morvane {
@@ -163,6 +164,29 @@ TEST_F(DeviceRandomTest, EachKindsNamesArePackedIntoOneBufferOfTheirOwn) {
       }
       EXPECT_EQ(seen.nameBytes[kind], row.expected);
     }
+  }
+}
+
+TEST(PackedNameList, HasSixteenUnitsPerEntryOrWhatItsNamesNeedWhenThatIsMore) {
+  const String twenty = u"ABCDEFGHIJKLMNOPQRST";
+  struct Case {
+    std::vector<OptString> names;
+    std::size_t units;
+  };
+  const std::vector<Case> cases = {
+      {{}, 0},
+      {{std::nullopt}, 16},
+      {{u"ZR1234567890123"}, 16},
+      {{twenty}, 21},
+      {{twenty, u""}, 32},
+      {{twenty, twenty}, 42},
+      {{twenty, std::nullopt, twenty}, 48},
+  };
+  for (const auto& row : cases) {
+    const device::PackedNameList list(row.names);
+    EXPECT_EQ(list.count(), row.names.size());
+    EXPECT_EQ(list.size(), row.units) << row.names.size() << " entries";
+    EXPECT_NE(list.data(), nullptr);
   }
 }
 
