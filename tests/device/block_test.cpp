@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <type_traits>
 
 #include "fake/server_test.h"
 #include "platform/seams.h"
