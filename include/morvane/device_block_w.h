@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <morvane/communication_w.h>
 #include <morvane/detail/server_object.h>
@@ -29,6 +30,18 @@ class MRVDeviceBlockW {
   int32_t Detach();
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
+
+  // Reads dwLength elements from the device that strDevice names on. arrayValue is replaced,
+  // before the server is called and whatever the result, by dwLength zero elements, lent to the
+  // server to fill in place for the call (no buffer when dwLength is 0). With bitDevice the
+  // server is told dwLength x 16 points; the array still has dwLength elements.
+  int32_t ReadDirect(uint32_t dwLength, const String& strDevice, std::vector<uint64_t>& arrayValue,
+                     bool bitDevice);
+  // Writes the elements of arrayValue, unchanged, through a buffer that this call owns. With
+  // bitDevice the count and the buffer are 16 times the array's length, the tail zero; an empty
+  // array writes the count 0.
+  int32_t WriteDirect(const String& strDevice, const std::vector<uint64_t>& arrayValue,
+                      bool bitDevice);
 
  private:
   friend struct detail::Factory;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <morvane/communication_w.h>
 #include <morvane/detail/server_object.h>
@@ -29,6 +30,22 @@ class MRVDeviceRandomW {
   int32_t Detach();
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
+
+  // Reads the devices named in the four lists (bit, word, double word, quad word) in one
+  // request; an empty list reads nothing of its kind, and an absent entry is skipped but
+  // counted. errorCheck goes to the server unchanged. Before the server is called, and whatever
+  // the result, each result array is replaced by zero elements, one per entry of its list, and
+  // lent to the server to fill in place for the call.
+  int32_t ReadDirect(const std::vector<OptString>& arrayBitDevice,
+                     const std::vector<OptString>& arrayWordDevice,
+                     const std::vector<OptString>& arrayDWordDevice,
+                     const std::vector<OptString>& arrayQWordDevice, ErrCheckFlag errorCheck,
+                     std::vector<uint16_t>& arrayBitValue, std::vector<uint16_t>& arrayWordValue,
+                     std::vector<uint32_t>& arrayDWordValue,
+                     std::vector<uint64_t>& arrayQWordValue);
+  // The same request for word devices alone.
+  int32_t ReadWordDirect(const std::vector<OptString>& arrayWordDevice, ErrCheckFlag errorCheck,
+                         std::vector<uint16_t>& arrayWordValue);
 
  private:
   friend struct detail::Factory;

@@ -1,6 +1,7 @@
 // MRVDeviceBlock: the wrapper of ESDeviceBlock.
 #include <morvane/device_block.h>
 
+#include "device/block_access.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -9,6 +10,7 @@ namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVDeviceBlock";
+using Block = device::BlockCall<foundation::ESDeviceBlock>;
 }  // namespace
 
 MRVDeviceBlock::MRVDeviceBlock(detail::ServerObject object) : _pESDevBlk(std::move(object)) {}
@@ -31,6 +33,30 @@ int32_t MRVDeviceBlock::Detach() {
 
 int32_t MRVDeviceBlock::IsAccess() {
   return foundation::isAccess<foundation::ESDeviceBlock>(_pESDevBlk, kClass);
+}
+
+int32_t MRVDeviceBlock::ReadDirect(uint32_t dwLength, const String& strDevice,
+                                   std::vector<uint32_t>& arrayValue) {
+  Block block(_pESDevBlk, {kClass, "ReadDirect"}, strDevice);
+  return device::readInPlace(block, dwLength, dwLength, arrayValue);
+}
+
+int32_t MRVDeviceBlock::ReadDirect(uint32_t dwLength, const String& strDevice,
+                                   std::vector<uint64_t>& arrayValue) {
+  Block block(_pESDevBlk, {kClass, "ReadDirect"}, strDevice);
+  return device::readStaged(block, dwLength, arrayValue);
+}
+
+int32_t MRVDeviceBlock::WriteDirect(const String& strDevice,
+                                    const std::vector<uint32_t>& arrayValue) {
+  Block block(_pESDevBlk, {kClass, "WriteDirect"}, strDevice);
+  return device::writeInPlace(block, arrayValue);
+}
+
+int32_t MRVDeviceBlock::WriteDirect(const String& strDevice,
+                                    const std::vector<uint64_t>& arrayValue) {
+  Block block(_pESDevBlk, {kClass, "WriteDirect"}, strDevice);
+  return device::writeStaged(block, arrayValue, device::countOf(arrayValue.size()));
 }
 
 }  // namespace Morvane

@@ -1,6 +1,7 @@
 // MRVDeviceBlockW: the wrapper of ESDeviceBlockW.
 #include <morvane/device_block_w.h>
 
+#include "device/block_access.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -9,6 +10,14 @@ namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVDeviceBlockW";
+using Block = device::BlockCall<foundation::ESDeviceBlockW>;
+
+// A bit device is counted in points, 16 to each element of the caller's.
+constexpr uint32_t kPointsPerElement = 16;
+
+uint32_t countSent(uint32_t length, bool bitDevice) {
+  return bitDevice ? device::scaledCount(length, kPointsPerElement) : length;
+}
 }  // namespace
 
 MRVDeviceBlockW::MRVDeviceBlockW(detail::ServerObject object) : _pESDevBlkW(std::move(object)) {}
@@ -31,6 +40,21 @@ int32_t MRVDeviceBlockW::Detach() {
 
 int32_t MRVDeviceBlockW::IsAccess() {
   return foundation::isAccess<foundation::ESDeviceBlockW>(_pESDevBlkW, kClass);
+}
+
+int32_t MRVDeviceBlockW::ReadDirect(uint32_t dwLength, const String& strDevice,
+                                    std::vector<uint64_t>& arrayValue, bool bitDevice) {
+  Block block(_pESDevBlkW, {kClass, "ReadDirect"}, strDevice);
+  // A count that does not fit is refused before the caller's array is touched.
+  const uint32_t count = countSent(dwLength, bitDevice);
+  return device::readInPlace(block, dwLength, count, arrayValue);
+}
+
+int32_t MRVDeviceBlockW::WriteDirect(const String& strDevice,
+                                     const std::vector<uint64_t>& arrayValue, bool bitDevice) {
+  Block block(_pESDevBlkW, {kClass, "WriteDirect"}, strDevice);
+  return device::writeStaged(block, arrayValue,
+                             countSent(device::countOf(arrayValue.size()), bitDevice));
 }
 
 }  // namespace Morvane

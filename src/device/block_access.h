@@ -1,0 +1,121 @@
+// The block reads and writes shared by MRVDeviceBlock and MRVDeviceBlockW. The two classes
+// differ in the text kind of the device name and in the width of the server's elements.
+#pragma once
+
+#include <morvane/detail/server_object.h>
+#include <morvane/records.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/buffers.h"
+#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
+#include "foundation/text.h"
+
+namespace Morvane::device {
+
+template <class Interface>
+struct BlockKind;
+
+template <>
+struct BlockKind<foundation::ESDeviceBlock> {
+  using Text = foundation::AnsiText;
+  using Element = uint32_t;
+};
+
+template <>
+struct BlockKind<foundation::ESDeviceBlockW> {
+  using Text = foundation::UnicodeText;
+  using Element = uint64_t;
+};
+
+// One block operation on a live server object, with the device name converted for the server;
+// the converted name lives as long as the call object.
+template <class Interface>
+class BlockCall {
+ public:
+  using Text = typename BlockKind<Interface>::Text;
+  using Element = typename BlockKind<Interface>::Element;
+
+  // Throws ObjectReleasedError for a released object and std::invalid_argument for a name that
+  // the code page refuses; an empty name goes as empty text.
+  BlockCall(const detail::ServerObject& self, foundation::Operation operation,
+            const String& strDevice)
+      : object_(self.live(operation.className, operation.name)),
+        operation_(operation),
+        texts_(operation),
+        device_(texts_.template outgoing<Text>(strDevice, "strDevice")) {}
+
+  foundation::Operation operation() const noexcept { return operation_; }
+
+  int32_t read(uint32_t count, Element* buffer) {
+    return foundation::call(object_, Interface::ReadDirect, count, device_, buffer);
+  }
+
+  int32_t write(uint32_t count, const Element* buffer) {
+    return foundation::call(object_, Interface::WriteDirect, count, device_, buffer);
+  }
+
+ private:
+  void* object_;
+  foundation::Operation operation_;
+  foundation::ConversionContext texts_;
+  const typename Text::Unit* device_;
+};
+
+// Replaces arrayValue with dwLength zero elements and lets the server fill them in place, told
+// `countSent`; no buffer goes with a length of 0.
+template <class Interface>
+int32_t readInPlace(BlockCall<Interface>& block, uint32_t dwLength, uint32_t countSent,
+                    std::vector<typename BlockCall<Interface>::Element>& arrayValue) {
+  arrayValue = zeroFilled<typename BlockCall<Interface>::Element>(dwLength);
+  return block.read(countSent, dwLength == 0 ? nullptr : arrayValue.data());
+}
+
+// Replaces arrayValue with dwLength zero elements, reads into a staging buffer of the server's
+// width, and widens every staging element into arrayValue whatever the result: what the server
+// left untouched comes back as 0.
+template <class Interface, class CallerElement>
+int32_t readStaged(BlockCall<Interface>& block, uint32_t dwLength,
+                   std::vector<CallerElement>& arrayValue) {
+  arrayValue = zeroFilled<CallerElement>(dwLength);
+  StagingBuffer<typename BlockCall<Interface>::Element> staging(dwLength);
+  const int32_t result = block.read(dwLength, staging.data());
+  const auto read = staging.elements();
+  for (std::size_t index = 0; index < read.size(); ++index) arrayValue[index] = read[index];
+  return result;
+}
+
+// Lends the caller's own elements to the server. The first element's address must exist, so an
+// empty array is refused before the server is called.
+template <class Interface>
+int32_t writeInPlace(BlockCall<Interface>& block,
+                     const std::vector<typename BlockCall<Interface>::Element>& arrayValue) {
+  if (arrayValue.empty()) {
+    const auto operation = block.operation();
+    throw std::out_of_range(std::string(operation.className) + "::" + operation.name +
+                            ": arrayValue is empty");
+  }
+  return block.write(countOf(arrayValue.size()), arrayValue.data());
+}
+
+// Copies the caller's elements into a zero-filled staging buffer of `countSent` elements of the
+// server's width (keeping the low bits where the server's are narrower) and writes that; the
+// elements past the caller's stay zero.
+template <class Interface, class CallerElement>
+int32_t writeStaged(BlockCall<Interface>& block, const std::vector<CallerElement>& arrayValue,
+                    uint32_t countSent) {
+  using Element = typename BlockCall<Interface>::Element;
+  StagingBuffer<Element> staging(countSent);
+  const auto written = staging.elements();
+  for (std::size_t index = 0; index < arrayValue.size() && index < written.size(); ++index) {
+    written[index] = static_cast<Element>(arrayValue[index]);
+  }
+  return block.write(countSent, staging.data());
+}
+
+}  // namespace Morvane::device
