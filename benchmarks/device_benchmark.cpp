@@ -75,16 +75,14 @@ void RandomReadDirect(benchmark::State& state) {
   std::vector<uint32_t> doubleWords;
   std::vector<uint64_t> quadWords;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(f.wrapper->ReadDirect(names, names, names, names,
-                                                   ErrCheckFlag::NON_ERR, bits, words,
-                                                   doubleWords, quadWords));
+    benchmark::DoNotOptimize(f.wrapper->ReadDirect(
+        names, names, names, names, ErrCheckFlag::NON_ERR, bits, words, doubleWords, quadWords));
   }
 }
 BENCHMARK(RandomReadDirect)->Arg(16)->Arg(256);
 
 void OpenOverTcp(benchmark::State& state) {
-  Fixture<MRVCommunicationW, foundation::ESCommunicationW,
-          &MRVCommunicationW::CreateCommunicationW>
+  Fixture<MRVCommunicationW, foundation::ESCommunicationW, &MRVCommunicationW::CreateCommunicationW>
       f;
   ECMOPEN parameters;
   parameters.lpszHostAddress = std::vector<uint8_t>{192, 168, 3, 39};
