@@ -1,6 +1,11 @@
 // MRVCpuSystemW: the wrapper of ESCpuSystemW.
 #include <morvane/cpu_system_w.h>
 
+#include <stdexcept>
+#include <string>
+
+#include "cpusystem/slot_table.h"
+#include "cpusystem/system_information.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -9,6 +14,10 @@ namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVCpuSystemW";
+
+[[noreturn]] void throwOutOfRange(const char* operation, const std::string& what) {
+  throw std::out_of_range(std::string(kClass) + "::" + operation + ": " + what);
+}
 }  // namespace
 
 MRVCpuSystemW::MRVCpuSystemW(detail::ServerObject object) : _pESCpuSysW(std::move(object)) {}
@@ -31,6 +40,40 @@ int32_t MRVCpuSystemW::Detach() {
 
 int32_t MRVCpuSystemW::IsAccess() {
   return foundation::isAccess<foundation::ESCpuSystemW>(_pESCpuSysW, kClass);
+}
+
+int32_t MRVCpuSystemW::ReadSystemInformation(const std::vector<SYSTEMINFORMATION>& sysInfos) {
+  void* server = _pESCpuSysW.live(kClass, "ReadSystemInformation");
+  const std::vector<uint8_t> records = cpusystem::requestRecords(sysInfos);
+  return foundation::call(server, foundation::ESCpuSystemW::ReadSystemInformation,
+                          static_cast<int32_t>(sysInfos.size()), records.data());
+}
+
+int32_t MRVCpuSystemW::GetSystemInformationSize(int32_t& lplSize) {
+  void* server = _pESCpuSysW.live(kClass, "GetSystemInformationSize");
+  return foundation::call(server, foundation::ESCpuSystemW::GetSystemInformationSize, &lplSize);
+}
+
+int32_t MRVCpuSystemW::GetSystemInformationData(std::vector<uint8_t>& lpucSystemInformationData,
+                                                int32_t& lplSize) {
+  void* server = _pESCpuSysW.live(kClass, "GetSystemInformationData");
+  if (lpucSystemInformationData.empty()) {
+    throwOutOfRange("GetSystemInformationData", "lpucSystemInformationData is empty");
+  }
+  // The server writes up to lplSize bytes into the array; a larger size than the array holds
+  // would have it write past the array's end.
+  if (lplSize > 0 && static_cast<std::size_t>(lplSize) > lpucSystemInformationData.size()) {
+    throwOutOfRange("GetSystemInformationData",
+                    "lplSize " + std::to_string(lplSize) +
+                        " exceeds the length of lpucSystemInformationData (" +
+                        std::to_string(lpucSystemInformationData.size()) + ")");
+  }
+  return foundation::call(server, foundation::ESCpuSystemW::GetSystemInformationData,
+                          lpucSystemInformationData.data(), &lplSize);
+}
+
+int32_t MRVCpuSystemW::GetSlotInformation(IqrSlotInfo& slotInfo) {
+  return cpusystem::readSlotInformation(_pESCpuSysW.live(kClass, "GetSlotInformation"), slotInfo);
 }
 
 }  // namespace Morvane
