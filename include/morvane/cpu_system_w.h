@@ -34,6 +34,18 @@ class MRVCpuSystemW {
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
 
+  // Sets cpuName to the CPU's model name, at most 255 characters; on a code other than 0 it is
+  // the empty string. Returns the server's code.
+  int32_t CheckCPUType(String& cpuName);
+  // Sets productNum to the product number at the first position of the slot table whose start
+  // I/O number is the CPU's (0x3E0), or to the empty string. Returns the slot table's code: 0,
+  // the server's code, or -1 for an access wait that ran out or a malformed answer.
+  int32_t GetCpuProductNumberInformation(String& productNum);
+  // Replaces productNumInfos with one record per active unit position 1 to 64 that is not the
+  // CPU's, numbered from slot 0, in slot order. Returns the slot table's code as above; on
+  // failure the array is empty.
+  int32_t GetUnitProductNumberInformation(std::vector<ProductNumInfo>& productNumInfos);
+
   // Hands the server one 16-byte request record per element of sysInfos, all four optionData
   // elements included; the records live for the call. Does not wait: poll IsAccess until it
   // gives 0 before fetching the answer.

@@ -1,6 +1,12 @@
 // MRVCpuSystem: the wrapper of ESCpuSystem.
 #include <morvane/cpu_system.h>
 
+#include <utility>
+#include <vector>
+
+#include "cpusystem/constants.h"
+#include "cpusystem/cpu_type.h"
+#include "cpusystem/product_number_table.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -9,6 +15,8 @@ namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVCpuSystem";
+// Asks for the product numbers of the whole system: the CPU's entry and the units'.
+constexpr int32_t kWholeSystem = -1;
 }  // namespace
 
 MRVCpuSystem::MRVCpuSystem(detail::ServerObject object) : _pESCpuSys(std::move(object)) {}
@@ -31,6 +39,59 @@ int32_t MRVCpuSystem::Detach() {
 
 int32_t MRVCpuSystem::IsAccess() {
   return foundation::isAccess<foundation::ESCpuSystem>(_pESCpuSys, kClass);
+}
+
+int32_t MRVCpuSystem::CheckCPUType(String& cpuName) {
+  void* server = _pESCpuSys.live(kClass, "CheckCPUType");
+  return cpusystem::checkCpuType<foundation::AnsiText>(
+      cpuName, {kClass, "CheckCPUType"}, [server](char* name) {
+        // The integer that the server fills says nothing the library uses.
+        int32_t ignored = 0;
+        return foundation::call(server, foundation::ESCpuSystem::CheckCPUType, int32_t{0}, &ignored,
+                                name);
+      });
+}
+
+int32_t MRVCpuSystem::GetProductNumberInformation(int32_t unitNumber,
+                                                  std::vector<ProductNumInfo>& productNumInfos) {
+  void* server = _pESCpuSys.live(kClass, "GetProductNumberInformation");
+  productNumInfos = std::vector<ProductNumInfo>{};
+  std::vector<uint8_t> table(cpusystem::kProductTableSize, 0);
+  // Set to the buffer's size and never read back.
+  int32_t size = static_cast<int32_t>(table.size());
+  const int32_t result =
+      foundation::call(server, foundation::ESCpuSystem::GetProductNumberInformation, unitNumber,
+                       &size, table.data());
+  if (result != 0) return result;
+  auto entries = cpusystem::decodeProductNumberTable(table);
+  if (!entries) return cpusystem::kLibraryFailure;
+  productNumInfos = std::move(*entries);
+  return 0;
+}
+
+int32_t MRVCpuSystem::GetCpuProductNumberInformation(String& productNum) {
+  std::vector<ProductNumInfo> entries;
+  const int32_t result = GetProductNumberInformation(kWholeSystem, entries);
+  productNum = String{};
+  for (const auto& entry : entries) {
+    if (entry.IoNum == cpusystem::kCpuIoNumber) {
+      productNum = entry.ProductNum;
+      break;
+    }
+  }
+  return result;
+}
+
+int32_t MRVCpuSystem::GetUnitProductNumberInformation(
+    std::vector<ProductNumInfo>& productNumInfos) {
+  std::vector<ProductNumInfo> entries;
+  const int32_t result = GetProductNumberInformation(kWholeSystem, entries);
+  std::vector<ProductNumInfo> units;
+  for (auto& entry : entries) {
+    if (entry.IoNum != cpusystem::kCpuIoNumber) units.push_back(std::move(entry));
+  }
+  productNumInfos = std::move(units);
+  return result;
 }
 
 }  // namespace Morvane

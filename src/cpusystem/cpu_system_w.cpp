@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "cpusystem/constants.h"
+#include "cpusystem/cpu_type.h"
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
 #include "foundation/factory.h"
@@ -40,6 +42,49 @@ int32_t MRVCpuSystemW::Detach() {
 
 int32_t MRVCpuSystemW::IsAccess() {
   return foundation::isAccess<foundation::ESCpuSystemW>(_pESCpuSysW, kClass);
+}
+
+int32_t MRVCpuSystemW::CheckCPUType(String& cpuName) {
+  void* server = _pESCpuSysW.live(kClass, "CheckCPUType");
+  return cpusystem::checkCpuType<foundation::UnicodeText>(
+      cpuName, {kClass, "CheckCPUType"}, [server](char16_t* name) {
+        // The two integers that the server fills say nothing the library uses.
+        int32_t first = 0;
+        int32_t second = 0;
+        return foundation::call(server, foundation::ESCpuSystemW::CheckCPUType, int32_t{0}, &first,
+                                &second, nullptr, name);
+      });
+}
+
+int32_t MRVCpuSystemW::GetCpuProductNumberInformation(String& productNum) {
+  IqrSlotInfo slotInfo;
+  const int32_t result = GetSlotInformation(slotInfo);
+  productNum = String{};
+  // Position 0 takes part: the CPU may stand at any position.
+  for (std::size_t p = 0; p < slotInfo.XyTopNum.size(); ++p) {
+    if (slotInfo.XyTopNum[p] == cpusystem::kCpuIoNumber) {
+      productNum = slotInfo.ProductNum[p];
+      break;
+    }
+  }
+  return result;
+}
+
+int32_t MRVCpuSystemW::GetUnitProductNumberInformation(
+    std::vector<ProductNumInfo>& productNumInfos) {
+  IqrSlotInfo slotInfo;
+  const int32_t result = GetSlotInformation(slotInfo);
+  std::vector<ProductNumInfo> units;
+  cpusystem::forEachActiveSlot(slotInfo, [&](uint16_t slot, std::size_t position) {
+    if (slotInfo.XyTopNum[position] == cpusystem::kCpuIoNumber) return;
+    ProductNumInfo unit;
+    unit.SlotNum = slot;
+    unit.IoNum = slotInfo.XyTopNum[position];
+    unit.ProductNum = slotInfo.ProductNum[position];
+    units.push_back(std::move(unit));
+  });
+  productNumInfos = std::move(units);
+  return result;
 }
 
 int32_t MRVCpuSystemW::ReadSystemInformation(const std::vector<SYSTEMINFORMATION>& sysInfos) {

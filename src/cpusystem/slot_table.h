@@ -66,5 +66,14 @@ void getXYTableInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
 // Product block: a chain of entries, entry k for position k.
 void getProductInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
 
+// Calls visit(slot, position) for every active position 1 to 64 in ascending order, with the
+// slot number position - 1. Position 0 is never visited.
+template <class Visit>
+void forEachActiveSlot(const IqrSlotInfo& slotInfo, Visit&& visit) {
+  for (std::size_t position = 1; position < slotInfo.IsSlotActive.size(); ++position) {
+    if (slotInfo.IsSlotActive[position]) visit(static_cast<uint16_t>(position - 1), position);
+  }
+}
+
 }  // namespace cpusystem
 }  // namespace Morvane
