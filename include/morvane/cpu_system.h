@@ -45,6 +45,11 @@ class MRVCpuSystem {
   // Replaces productNumInfos with every entry of the whole system that is not the CPU's, in
   // the table's order. Returns the table's code; on failure the array is empty.
   int32_t GetUnitProductNumberInformation(std::vector<ProductNumInfo>& productNumInfos);
+  // Empties unitList, then lists the L- and Q-series units of slots 0 to 63 that the model
+  // table names, with their start I/O number, serial number and product number (the last unit
+  // product number with the same start I/O number). Returns the code of the first of the two
+  // server operations that failed, else that of the unit product numbers.
+  int32_t SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList);
 
  private:
   friend struct detail::Factory;

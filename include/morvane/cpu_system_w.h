@@ -45,6 +45,10 @@ class MRVCpuSystemW {
   // CPU's, numbered from slot 0, in slot order. Returns the slot table's code as above; on
   // failure the array is empty.
   int32_t GetUnitProductNumberInformation(std::vector<ProductNumInfo>& productNumInfos);
+  // Appends to unitList, after what it already holds, the IQR-series units at the active
+  // positions 1 to 64 of a fresh slot table that the model table names. Returns the slot
+  // table's code; on failure nothing is appended.
+  int32_t SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList);
 
   // Hands the server one 16-byte request record per element of sysInfos, all four optionData
   // elements included; the records live for the call. Does not wait: poll IsAccess until it

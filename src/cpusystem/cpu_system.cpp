@@ -6,7 +6,9 @@
 
 #include "cpusystem/constants.h"
 #include "cpusystem/cpu_type.h"
+#include "cpusystem/model_table.h"
 #include "cpusystem/product_number_table.h"
+#include "cpusystem/unit_information.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -91,6 +93,42 @@ int32_t MRVCpuSystem::GetUnitProductNumberInformation(
     if (entry.IoNum != cpusystem::kCpuIoNumber) units.push_back(std::move(entry));
   }
   productNumInfos = std::move(units);
+  return result;
+}
+
+int32_t MRVCpuSystem::SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList) {
+  void* server = _pESCpuSys.live(kClass, "SearchCCLinkMaster");
+  unitList.clear();
+  cpusystem::UnitInformation units;
+  int32_t result = foundation::call(server, foundation::ESCpuSystem::GetUnitInformation,
+                                    units.slotsRecord(), units.singleRecord());
+  if (result != 0) return result;
+  cpusystem::SystemConstruction construction;
+  result = foundation::call(server, foundation::ESCpuSystem::GetSystemConstruction,
+                            construction.record());
+  if (result != 0) return result;
+  // A failure here does not stop the search: the units are listed without product numbers.
+  std::vector<ProductNumInfo> productNumbers;
+  result = GetUnitProductNumberInformation(productNumbers);
+
+  std::vector<PlcUnitInfo> found;
+  for (std::size_t slot = 0; slot < cpusystem::kSearchedSlots; ++slot) {
+    const String model = units.modelName(slot);
+    PlcUnitInfo unit;
+    unit.IsIQR = false;
+    unit.SlotNum = static_cast<int32_t>(slot);
+    const uint16_t startIo = construction.startIo(slot);
+    unit.XyTop = startIo;
+    unit.SerialNum = units.serialNumber(slot);
+    for (const auto& productNumber : productNumbers) {
+      if (productNumber.IoNum == startIo) unit.ProductNum = productNumber.ProductNum;
+    }
+    const auto unitType = cpusystem::qlModelFor(model, startIo);
+    if (!unitType) continue;
+    unit.UnitType = *unitType;
+    found.push_back(std::move(unit));
+  }
+  unitList = std::move(found);
   return result;
 }
 

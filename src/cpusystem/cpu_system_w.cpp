@@ -1,11 +1,13 @@
 // MRVCpuSystemW: the wrapper of ESCpuSystemW.
 #include <morvane/cpu_system_w.h>
 
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
 #include "cpusystem/constants.h"
 #include "cpusystem/cpu_type.h"
+#include "cpusystem/model_table.h"
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
 #include "foundation/factory.h"
@@ -84,6 +86,28 @@ int32_t MRVCpuSystemW::GetUnitProductNumberInformation(
     units.push_back(std::move(unit));
   });
   productNumInfos = std::move(units);
+  return result;
+}
+
+int32_t MRVCpuSystemW::SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList) {
+  IqrSlotInfo slotInfo;
+  const int32_t result = GetSlotInformation(slotInfo);
+  std::vector<PlcUnitInfo> found;
+  cpusystem::forEachActiveSlot(slotInfo, [&](uint16_t slot, std::size_t position) {
+    const auto model = cpusystem::iqrModelFor(slotInfo.UnitName[position]);
+    if (!model) return;
+    PlcUnitInfo unit;
+    unit.IsIQR = true;
+    unit.SlotNum = slot;
+    unit.XyTop = slotInfo.XyTopNum[position];
+    unit.ProductNum = slotInfo.ProductNum[position];
+    unit.UnitType = model->unitType;
+    unit.IsEtherAndIEField = model->isEtherAndIEField;
+    found.push_back(std::move(unit));
+  });
+  // Appended after whatever the list already holds.
+  unitList.insert(unitList.end(), std::make_move_iterator(found.begin()),
+                  std::make_move_iterator(found.end()));
   return result;
 }
 
