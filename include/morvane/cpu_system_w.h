@@ -3,12 +3,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <morvane/communication_w.h>
 #include <morvane/detail/server_object.h>
 #include <morvane/records.h>
 
 namespace Morvane {
+
+// The slot table decoded from the CPU's system information; internal to the library.
+class IqrSlotInfo;
 
 class MRVCpuSystemW {
  public:
@@ -30,9 +34,41 @@ class MRVCpuSystemW {
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
 
+  // Sets cpuName to the CPU's model name, at most 255 characters; on a code other than 0 it is
+  // the empty string. Returns the server's code.
+  int32_t CheckCPUType(String& cpuName);
+  // Sets productNum to the product number at the first position of the slot table whose start
+  // I/O number is the CPU's (0x3E0), or to the empty string. Returns the slot table's code: 0,
+  // the server's code, or -1 for an access wait that ran out or a malformed answer.
+  int32_t GetCpuProductNumberInformation(String& productNum);
+  // Replaces productNumInfos with one record per active unit position 1 to 64 that is not the
+  // CPU's, numbered from slot 0, in slot order. Returns the slot table's code as above; on
+  // failure the array is empty.
+  int32_t GetUnitProductNumberInformation(std::vector<ProductNumInfo>& productNumInfos);
+  // Appends to unitList, after what it already holds, the IQR-series units at the active
+  // positions 1 to 64 of a fresh slot table that the model table names. Returns the slot
+  // table's code; on failure nothing is appended.
+  int32_t SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList);
+
+  // Hands the server one 16-byte request record per element of sysInfos, all four optionData
+  // elements included; the records live for the call. Does not wait: poll IsAccess until it
+  // gives 0 before fetching the answer.
+  int32_t ReadSystemInformation(const std::vector<SYSTEMINFORMATION>& sysInfos);
+  // Lends &lplSize to the server, which writes the answer's byte size into it.
+  int32_t GetSystemInformationSize(int32_t& lplSize);
+  // Lends the caller's array and &lplSize to the server, which writes the answer into the array
+  // in place and may change lplSize. Throws std::out_of_range, before the server is called, for
+  // an empty array or an lplSize larger than the array.
+  int32_t GetSystemInformationData(std::vector<uint8_t>& lpucSystemInformationData,
+                                   int32_t& lplSize);
+
  private:
   friend struct detail::Factory;
   explicit MRVCpuSystemW(detail::ServerObject object);
+
+  // Reads the slot table into slotInfo in place: 0, the server's code, or -1 for an access
+  // wait that ran out or a malformed answer; the table changes only on 0.
+  int32_t GetSlotInformation(IqrSlotInfo& slotInfo);
 
   detail::ServerObject _pESCpuSysW;
 };

@@ -1,6 +1,14 @@
 // MRVCpuSystem: the wrapper of ESCpuSystem.
 #include <morvane/cpu_system.h>
 
+#include <utility>
+#include <vector>
+
+#include "cpusystem/constants.h"
+#include "cpusystem/cpu_type.h"
+#include "cpusystem/model_table.h"
+#include "cpusystem/product_number_table.h"
+#include "cpusystem/unit_information.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -9,6 +17,8 @@ namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVCpuSystem";
+// Asks for the product numbers of the whole system: the CPU's entry and the units'.
+constexpr int32_t kWholeSystem = -1;
 }  // namespace
 
 MRVCpuSystem::MRVCpuSystem(detail::ServerObject object) : _pESCpuSys(std::move(object)) {}
@@ -31,6 +41,95 @@ int32_t MRVCpuSystem::Detach() {
 
 int32_t MRVCpuSystem::IsAccess() {
   return foundation::isAccess<foundation::ESCpuSystem>(_pESCpuSys, kClass);
+}
+
+int32_t MRVCpuSystem::CheckCPUType(String& cpuName) {
+  void* server = _pESCpuSys.live(kClass, "CheckCPUType");
+  return cpusystem::checkCpuType<foundation::AnsiText>(
+      cpuName, {kClass, "CheckCPUType"}, [server](char* name) {
+        // The integer that the server fills says nothing the library uses.
+        int32_t ignored = 0;
+        return foundation::call(server, foundation::ESCpuSystem::CheckCPUType, int32_t{0}, &ignored,
+                                name);
+      });
+}
+
+int32_t MRVCpuSystem::GetProductNumberInformation(int32_t unitNumber,
+                                                  std::vector<ProductNumInfo>& productNumInfos) {
+  void* server = _pESCpuSys.live(kClass, "GetProductNumberInformation");
+  productNumInfos = std::vector<ProductNumInfo>{};
+  std::vector<uint8_t> table(cpusystem::kProductTableSize, 0);
+  // Set to the buffer's size and never read back.
+  int32_t size = static_cast<int32_t>(table.size());
+  const int32_t result =
+      foundation::call(server, foundation::ESCpuSystem::GetProductNumberInformation, unitNumber,
+                       &size, table.data());
+  if (result != 0) return result;
+  auto entries = cpusystem::decodeProductNumberTable(table);
+  if (!entries) return cpusystem::kLibraryFailure;
+  productNumInfos = std::move(*entries);
+  return 0;
+}
+
+int32_t MRVCpuSystem::GetCpuProductNumberInformation(String& productNum) {
+  std::vector<ProductNumInfo> entries;
+  const int32_t result = GetProductNumberInformation(kWholeSystem, entries);
+  productNum = String{};
+  for (const auto& entry : entries) {
+    if (entry.IoNum == cpusystem::kCpuIoNumber) {
+      productNum = entry.ProductNum;
+      break;
+    }
+  }
+  return result;
+}
+
+int32_t MRVCpuSystem::GetUnitProductNumberInformation(
+    std::vector<ProductNumInfo>& productNumInfos) {
+  std::vector<ProductNumInfo> entries;
+  const int32_t result = GetProductNumberInformation(kWholeSystem, entries);
+  std::vector<ProductNumInfo> units;
+  for (auto& entry : entries) {
+    if (entry.IoNum != cpusystem::kCpuIoNumber) units.push_back(std::move(entry));
+  }
+  productNumInfos = std::move(units);
+  return result;
+}
+
+int32_t MRVCpuSystem::SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList) {
+  void* server = _pESCpuSys.live(kClass, "SearchCCLinkMaster");
+  unitList.clear();
+  cpusystem::UnitInformation units;
+  int32_t result = foundation::call(server, foundation::ESCpuSystem::GetUnitInformation,
+                                    units.slotsRecord(), units.singleRecord());
+  if (result != 0) return result;
+  cpusystem::SystemConstruction construction;
+  result = foundation::call(server, foundation::ESCpuSystem::GetSystemConstruction,
+                            construction.record());
+  if (result != 0) return result;
+  // A failure here does not stop the search: the units are listed without product numbers.
+  std::vector<ProductNumInfo> productNumbers;
+  result = GetUnitProductNumberInformation(productNumbers);
+
+  std::vector<PlcUnitInfo> found;
+  for (std::size_t slot = 0; slot < cpusystem::kSearchedSlots; ++slot) {
+    const String model = units.modelName(slot);
+    PlcUnitInfo unit;
+    unit.IsIQR = false;
+    unit.SlotNum = static_cast<int32_t>(slot);
+    const uint16_t startIo = construction.startIo(slot);
+    unit.XyTop = startIo;
+    unit.SerialNum = units.serialNumber(slot);
+    for (const auto& productNumber : productNumbers) {
+      if (productNumber.IoNum == startIo) unit.ProductNum = productNumber.ProductNum;
+    }
+    const auto unitType = cpusystem::qlModelFor(model, startIo);
+    if (!unitType) continue;
+    unit.UnitType = *unitType;
+    found.push_back(std::move(unit));
+  }
+  unitList = std::move(found);
+  return result;
 }
 
 }  // namespace Morvane

@@ -1,6 +1,15 @@
 // MRVCpuSystemW: the wrapper of ESCpuSystemW.
 #include <morvane/cpu_system_w.h>
 
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include "cpusystem/constants.h"
+#include "cpusystem/cpu_type.h"
+#include "cpusystem/model_table.h"
+#include "cpusystem/slot_table.h"
+#include "cpusystem/system_information.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -9,6 +18,10 @@ namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVCpuSystemW";
+
+[[noreturn]] void throwOutOfRange(const char* operation, const std::string& what) {
+  throw std::out_of_range(std::string(kClass) + "::" + operation + ": " + what);
+}
 }  // namespace
 
 MRVCpuSystemW::MRVCpuSystemW(detail::ServerObject object) : _pESCpuSysW(std::move(object)) {}
@@ -31,6 +44,105 @@ int32_t MRVCpuSystemW::Detach() {
 
 int32_t MRVCpuSystemW::IsAccess() {
   return foundation::isAccess<foundation::ESCpuSystemW>(_pESCpuSysW, kClass);
+}
+
+int32_t MRVCpuSystemW::CheckCPUType(String& cpuName) {
+  void* server = _pESCpuSysW.live(kClass, "CheckCPUType");
+  return cpusystem::checkCpuType<foundation::UnicodeText>(
+      cpuName, {kClass, "CheckCPUType"}, [server](char16_t* name) {
+        // The two integers that the server fills say nothing the library uses.
+        int32_t first = 0;
+        int32_t second = 0;
+        return foundation::call(server, foundation::ESCpuSystemW::CheckCPUType, int32_t{0}, &first,
+                                &second, nullptr, name);
+      });
+}
+
+int32_t MRVCpuSystemW::GetCpuProductNumberInformation(String& productNum) {
+  IqrSlotInfo slotInfo;
+  const int32_t result = GetSlotInformation(slotInfo);
+  productNum = String{};
+  // Position 0 takes part: the CPU may stand at any position.
+  for (std::size_t p = 0; p < slotInfo.XyTopNum.size(); ++p) {
+    if (slotInfo.XyTopNum[p] == cpusystem::kCpuIoNumber) {
+      productNum = slotInfo.ProductNum[p];
+      break;
+    }
+  }
+  return result;
+}
+
+int32_t MRVCpuSystemW::GetUnitProductNumberInformation(
+    std::vector<ProductNumInfo>& productNumInfos) {
+  IqrSlotInfo slotInfo;
+  const int32_t result = GetSlotInformation(slotInfo);
+  std::vector<ProductNumInfo> units;
+  cpusystem::forEachActiveSlot(slotInfo, [&](uint16_t slot, std::size_t position) {
+    if (slotInfo.XyTopNum[position] == cpusystem::kCpuIoNumber) return;
+    ProductNumInfo unit;
+    unit.SlotNum = slot;
+    unit.IoNum = slotInfo.XyTopNum[position];
+    unit.ProductNum = slotInfo.ProductNum[position];
+    units.push_back(std::move(unit));
+  });
+  productNumInfos = std::move(units);
+  return result;
+}
+
+int32_t MRVCpuSystemW::SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList) {
+  IqrSlotInfo slotInfo;
+  const int32_t result = GetSlotInformation(slotInfo);
+  std::vector<PlcUnitInfo> found;
+  cpusystem::forEachActiveSlot(slotInfo, [&](uint16_t slot, std::size_t position) {
+    const auto model = cpusystem::iqrModelFor(slotInfo.UnitName[position]);
+    if (!model) return;
+    PlcUnitInfo unit;
+    unit.IsIQR = true;
+    unit.SlotNum = slot;
+    unit.XyTop = slotInfo.XyTopNum[position];
+    unit.ProductNum = slotInfo.ProductNum[position];
+    unit.UnitType = model->unitType;
+    unit.IsEtherAndIEField = model->isEtherAndIEField;
+    found.push_back(std::move(unit));
+  });
+  // Appended after whatever the list already holds.
+  unitList.insert(unitList.end(), std::make_move_iterator(found.begin()),
+                  std::make_move_iterator(found.end()));
+  return result;
+}
+
+int32_t MRVCpuSystemW::ReadSystemInformation(const std::vector<SYSTEMINFORMATION>& sysInfos) {
+  void* server = _pESCpuSysW.live(kClass, "ReadSystemInformation");
+  const std::vector<uint8_t> records = cpusystem::requestRecords(sysInfos);
+  return foundation::call(server, foundation::ESCpuSystemW::ReadSystemInformation,
+                          static_cast<int32_t>(sysInfos.size()), records.data());
+}
+
+int32_t MRVCpuSystemW::GetSystemInformationSize(int32_t& lplSize) {
+  void* server = _pESCpuSysW.live(kClass, "GetSystemInformationSize");
+  return foundation::call(server, foundation::ESCpuSystemW::GetSystemInformationSize, &lplSize);
+}
+
+int32_t MRVCpuSystemW::GetSystemInformationData(std::vector<uint8_t>& lpucSystemInformationData,
+                                                int32_t& lplSize) {
+  void* server = _pESCpuSysW.live(kClass, "GetSystemInformationData");
+  if (lpucSystemInformationData.empty()) {
+    throwOutOfRange("GetSystemInformationData", "lpucSystemInformationData is empty");
+  }
+  // The server writes up to lplSize bytes into the array; a larger size than the array holds
+  // would have it write past the array's end.
+  if (lplSize > 0 && static_cast<std::size_t>(lplSize) > lpucSystemInformationData.size()) {
+    throwOutOfRange("GetSystemInformationData",
+                    "lplSize " + std::to_string(lplSize) +
+                        " exceeds the length of lpucSystemInformationData (" +
+                        std::to_string(lpucSystemInformationData.size()) + ")");
+  }
+  return foundation::call(server, foundation::ESCpuSystemW::GetSystemInformationData,
+                          lpucSystemInformationData.data(), &lplSize);
+}
+
+int32_t MRVCpuSystemW::GetSlotInformation(IqrSlotInfo& slotInfo) {
+  return cpusystem::readSlotInformation(_pESCpuSysW.live(kClass, "GetSlotInformation"), slotInfo);
 }
 
 }  // namespace Morvane

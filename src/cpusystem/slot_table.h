@@ -1,0 +1,79 @@
+// The slot tables that the library decodes out of the CPU's system information, and the three
+// decoders of the answer's blocks. Internal: callers never see these tables.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include <morvane/records.h>
+
+#include "foundation/bytes.h"
+
+namespace Morvane {
+
+namespace cpusystem {
+// What a start I/O number holds before any answer wrote it.
+inline constexpr uint16_t kNoStartIo = 0xFFFE;
+
+template <std::size_t N>
+constexpr std::array<uint16_t, N> noStartIo() {
+  std::array<uint16_t, N> values{};
+  values.fill(kNoStartIo);
+  return values;
+}
+}  // namespace cpusystem
+
+// The slot table of an IQR system: per position 0 to 64 whether a unit is active, its start
+// I/O number, its model text and its product number. The arrays keep their identity.
+class IqrSlotInfo {
+ public:
+  static constexpr int32_t MaxSlotCount = 65;
+
+  int32_t UnitCount = 0;
+  std::array<bool, MaxSlotCount> IsSlotActive{};
+  std::array<uint16_t, MaxSlotCount> XyTopNum = cpusystem::noStartIo<MaxSlotCount>();
+  std::array<String, MaxSlotCount> UnitName;
+  std::array<String, MaxSlotCount> ProductNum;
+};
+
+// The table of the same kind with 64 positions and no product numbers; no operation fills it.
+class SlotInfo {
+ public:
+  static constexpr int32_t MaxSlotCount = 64;
+
+  int32_t UnitCount = 0;
+  std::array<bool, MaxSlotCount> IsSlotActive{};
+  std::array<uint16_t, MaxSlotCount> XyTopNum = cpusystem::noStartIo<MaxSlotCount>();
+  std::array<String, MaxSlotCount> UnitName;
+};
+
+namespace cpusystem {
+
+// Each decoder reads the body of one block, starting at the first byte of `body`; the reader
+// ends where the answer ends, so a block may be read on into the blocks after it, never past
+// the answer. A read past the answer throws foundation::ShortBuffer, and the caller then drops
+// the table it was decoding into. Texts are ANSI; a text the code page cannot convert throws
+// std::invalid_argument.
+
+// Slot-status block: word p is position p; bit 15 set makes it active, a clear bit changes
+// nothing (the decoder never sets false).
+void getSlotInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
+
+// XY block: word p is the start I/O number of position p; all 65 are written.
+void getXYTableInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
+
+// Product block: a chain of entries, entry k for position k.
+void getProductInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
+
+// Calls visit(slot, position) for every active position 1 to 64 in ascending order, with the
+// slot number position - 1. Position 0 is never visited.
+template <class Visit>
+void forEachActiveSlot(const IqrSlotInfo& slotInfo, Visit&& visit) {
+  for (std::size_t position = 1; position < slotInfo.IsSlotActive.size(); ++position) {
+    if (slotInfo.IsSlotActive[position]) visit(static_cast<uint16_t>(position - 1), position);
+  }
+}
+
+}  // namespace cpusystem
+}  // namespace Morvane

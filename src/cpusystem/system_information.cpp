@@ -1,0 +1,145 @@
+// The system-information request records, the layout of the slot-table answer, and the read
+// of the slot table with its access wait.
+#include "cpusystem/system_information.h"
+
+#include <array>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "cpusystem/constants.h"
+#include "foundation/bytes.h"
+#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
+#include "platform/sleep.h"
+
+namespace Morvane::cpusystem {
+namespace {
+
+using foundation::ESCpuSystemW;
+
+// _STSYSTEMINFORMATION, one request, 16 bytes:
+//    0  u16  systemInformationNo
+//    2  u16  readOffset
+//    4  u16  readSize
+//    6  u16  optionInformation
+//    8  u16  optionData[0], then [1], [2], [3] at 10, 12, 14
+constexpr std::size_t kRequestSize = 16;
+constexpr std::size_t kNumber = 0;
+constexpr std::size_t kReadOffset = 2;
+constexpr std::size_t kReadSize = 4;
+constexpr std::size_t kOptionInformation = 6;
+constexpr std::size_t kOptionData = 8;
+
+// The answer that the slot table is decoded from; every length counts 16-bit words:
+//    0                  u16     number of blocks, exactly 3
+//    2                  u16     L1
+//    4                  2 L1 B  block 1, the slot-status block (request 0x231)
+//    4 + 2 L1           u16     L2
+//    6 + 2 L1           2 L2 B  block 2, the XY block (request 0x233)
+//    6 + 2 L1 + 2 L2    u16     L3, not read
+//    8 + 2 L1 + 2 L2    ...     block 3, the product block (request 0x335), to the end
+constexpr std::size_t kBlockCount = 0;
+constexpr std::size_t kFirstLength = 2;
+constexpr uint16_t kBlocks = 3;
+
+constexpr uint16_t kSlotStatusNo = 0x231;
+constexpr uint16_t kXyNo = 0x233;
+constexpr uint16_t kProductNo = 0x335;
+
+// Busy replies of the access test that the wait tolerates; the next one ends it.
+constexpr int kMostBusyReplies = 2000;
+
+// Offset of the block body that follows the length word at `lengthAt`.
+constexpr std::size_t bodyAfter(std::size_t lengthAt) { return lengthAt + 2; }
+
+// Offset of the next length word: after the body that the length word at `lengthAt` announces.
+std::size_t lengthWordAfter(const foundation::ByteReader& answer, std::size_t lengthAt) {
+  return bodyAfter(lengthAt) + 2 * std::size_t{answer.u16(lengthAt)};
+}
+
+// Sleeps 1 ms before every poll of the access test; the 2001st busy reply gives up. The value
+// of the access test never becomes a result code.
+bool accessEnded(void* server) {
+  for (int busyReplies = 0;;) {
+    platform::sleepOneMillisecond();
+    if (foundation::call(server, ESCpuSystemW::IsAccess) == 0) return true;
+    if (++busyReplies > kMostBusyReplies) return false;
+  }
+}
+
+// A buffer of exactly `size` bytes; a size that no buffer can have is an allocation failure.
+std::vector<uint8_t> answerBuffer(int32_t size) {
+  if (size < 0) throw std::bad_alloc();
+  try {
+    return std::vector<uint8_t>(static_cast<std::size_t>(size));
+  } catch (const std::length_error&) {
+    throw std::bad_alloc();
+  }
+}
+
+}  // namespace
+
+std::vector<uint8_t> requestRecords(std::span<const SYSTEMINFORMATION> requests) {
+  std::vector<uint8_t> records(kRequestSize * requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const auto record = std::span(records).subspan(kRequestSize * i, kRequestSize);
+    const SYSTEMINFORMATION& request = requests[i];
+    foundation::putU16(record, kNumber, request.systemInformationNo);
+    foundation::putU16(record, kReadOffset, request.readOffset);
+    foundation::putU16(record, kReadSize, request.readSize);
+    foundation::putU16(record, kOptionInformation, request.optionInformation);
+    for (std::size_t k = 0; k < request.optionData.size(); ++k) {
+      foundation::putU16(record, kOptionData + 2 * k, request.optionData[k]);
+    }
+  }
+  return records;
+}
+
+bool decodeSlotAnswer(std::span<const uint8_t> answer, IqrSlotInfo& slotInfo) {
+  const foundation::ByteReader bytes(answer);
+  try {
+    if (bytes.u16(kBlockCount) != kBlocks) return false;
+    const std::size_t slotStatus = bodyAfter(kFirstLength);
+    const std::size_t secondLength = lengthWordAfter(bytes, kFirstLength);
+    const std::size_t xy = bodyAfter(secondLength);
+    const std::size_t thirdLength = lengthWordAfter(bytes, secondLength);
+    const std::size_t products = bodyAfter(thirdLength);
+    if (products > bytes.size()) return false;
+
+    // Decoded into a copy and committed whole, so a malformed answer leaves the table as it
+    // was; a valid one overwrites only what the decoders write.
+    IqrSlotInfo decoded = slotInfo;
+    getSlotInfo(foundation::ByteReader(bytes.rest(slotStatus)), decoded);
+    getXYTableInfo(foundation::ByteReader(bytes.rest(xy)), decoded);
+    getProductInfo(foundation::ByteReader(bytes.rest(products)), decoded);
+    slotInfo = std::move(decoded);
+    return true;
+  } catch (const foundation::ShortBuffer&) {
+    return false;
+  }
+}
+
+int32_t readSlotInformation(void* server, IqrSlotInfo& slotInfo) {
+  std::array<SYSTEMINFORMATION, 3> requests{};
+  requests[0].systemInformationNo = kSlotStatusNo;
+  requests[1].systemInformationNo = kXyNo;
+  requests[2].systemInformationNo = kProductNo;
+  // The server collects the answer after the call returns, so the records live until the
+  // answer has been fetched.
+  const std::vector<uint8_t> records = requestRecords(requests);
+  int32_t result = foundation::call(server, ESCpuSystemW::ReadSystemInformation,
+                                    static_cast<int32_t>(requests.size()), records.data());
+  if (result != 0) return result;
+  if (!accessEnded(server)) return kLibraryFailure;
+
+  int32_t size = 0;
+  result = foundation::call(server, ESCpuSystemW::GetSystemInformationSize, &size);
+  if (result != 0) return result;
+  std::vector<uint8_t> answer = answerBuffer(size);
+  result = foundation::call(server, ESCpuSystemW::GetSystemInformationData, answer.data(), &size);
+  if (result != 0) return result;
+  return decodeSlotAnswer(answer, slotInfo) ? 0 : kLibraryFailure;
+}
+
+}  // namespace Morvane::cpusystem

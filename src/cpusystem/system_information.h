@@ -1,0 +1,28 @@
+// System information of MRVCpuSystemW: the 16-byte request records, the three-block answer
+// that the slot table is decoded from, and the whole slot-table read with its access wait.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <morvane/records.h>
+
+#include "cpusystem/slot_table.h"
+
+namespace Morvane::cpusystem {
+
+// The server's records for `requests`, 16 bytes each, in order.
+std::vector<uint8_t> requestRecords(std::span<const SYSTEMINFORMATION> requests);
+
+// Decodes a slot-table answer into `slotInfo`. Returns false, with the table unchanged, when
+// the answer does not hold three blocks or is too short for what its lengths announce.
+bool decodeSlotAnswer(std::span<const uint8_t> answer, IqrSlotInfo& slotInfo);
+
+// Reads the slot table through the ESCpuSystemW object `server`: the three requests, the
+// access wait, the size and the answer. Returns 0, the server's code, or -1 for an access
+// wait that ran out or a malformed answer; the table is changed only on 0. A negative answer
+// size throws std::bad_alloc.
+int32_t readSlotInformation(void* server, IqrSlotInfo& slotInfo);
+
+}  // namespace Morvane::cpusystem

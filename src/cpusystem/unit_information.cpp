@@ -1,0 +1,90 @@
+// Building the unit-information and system-construction requests, and reading their answers.
+#include "cpusystem/unit_information.h"
+
+#include "foundation/bytes.h"
+#include "foundation/text.h"
+
+namespace Morvane::cpusystem {
+namespace {
+
+constexpr foundation::Operation kOperation{"MRVCpuSystem", "SearchCCLinkMaster"};
+
+// _STUNITINFORMATION, 12 bytes:
+//    0  i32   0 in every request of the library
+//    4  i32   number of entries that the buffer holds
+//    8  addr  entry buffer, 42 bytes per entry, zero-filled
+// Unit-information entry, 42 bytes (entry i at 42 i; in the 64-entry buffer, slot i):
+//    0  8 B   not read
+//    8  18 B  model name, ANSI, taken up to its NUL and at most 17 bytes
+//   26  16 B  serial number, ANSI, taken up to its NUL and at most 16 bytes
+constexpr std::size_t kUnitFirst = 0;
+constexpr std::size_t kUnitCount = 4;
+constexpr std::size_t kUnitBuffer = 8;
+constexpr std::size_t kModelName = 8;
+constexpr std::size_t kModelNameTaken = 17;
+constexpr std::size_t kSerialNumber = 26;
+constexpr std::size_t kSerialNumberTaken = 16;
+
+// _STSYSTEMCONSTRUCTION, 36 bytes:
+//    0  i32   63
+//    4  i32   0
+//    8  i32   64
+//   12  addr  table of 8 values, not read
+//   16  addr  table of 8 values, not read
+//   20  addr  table of 64 values, not read
+//   24  addr  table of 64 values, not read
+//   28  addr  table of 64 values: element i is the start I/O number of slot i
+//   32  addr  table of 64 values, not read
+constexpr std::size_t kConstructionFirst = 0;
+constexpr std::size_t kConstructionSecond = 4;
+constexpr std::size_t kConstructionThird = 8;
+constexpr std::size_t kTables = 12;
+constexpr int32_t kFirstValue = 63;
+constexpr int32_t kSecondValue = 0;
+constexpr int32_t kThirdValue = 64;
+
+template <std::size_t N>
+void fillUnitRecord(std::array<uint8_t, UnitInformation::kRecordSize>& record,
+                    const std::array<uint8_t, N>& entries) {
+  foundation::putI32(record, kUnitFirst, 0);
+  foundation::putI32(record, kUnitCount, static_cast<int32_t>(N / UnitInformation::kEntrySize));
+  foundation::putAddress(record, kUnitBuffer, entries.data());
+}
+
+}  // namespace
+
+UnitInformation::UnitInformation() {
+  fillUnitRecord(slotsRecord_, slotEntries_);
+  fillUnitRecord(singleRecord_, singleEntry_);
+}
+
+String UnitInformation::modelName(std::size_t slot) const {
+  const foundation::ByteReader entries(slotEntries_);
+  return foundation::incomingField<foundation::AnsiText>(
+      entries.span(kEntrySize * slot + kModelName, kModelNameTaken), kOperation, "model name");
+}
+
+String UnitInformation::serialNumber(std::size_t slot) const {
+  const foundation::ByteReader entries(slotEntries_);
+  return foundation::incomingField<foundation::AnsiText>(
+      entries.span(kEntrySize * slot + kSerialNumber, kSerialNumberTaken), kOperation, "SerialNum");
+}
+
+SystemConstruction::SystemConstruction() {
+  foundation::putI32(record_, kConstructionFirst, kFirstValue);
+  foundation::putI32(record_, kConstructionSecond, kSecondValue);
+  foundation::putI32(record_, kConstructionThird, kThirdValue);
+  const void* tables[] = {firstShortTable_.data(), secondShortTable_.data(), firstTable_.data(),
+                          secondTable_.data(),     startIoTable_.data(),     lastTable_.data()};
+  for (std::size_t i = 0; i < std::size(tables); ++i) {
+    foundation::putAddress(record_, kTables + 4 * i, tables[i]);
+  }
+}
+
+// Read from the table that the library lent, not through whatever address the record holds
+// after the call: the server writes the values into the tables it was given.
+uint16_t SystemConstruction::startIo(std::size_t slot) const {
+  return foundation::ByteReader(startIoTable_).u16(2 * slot);
+}
+
+}  // namespace Morvane::cpusystem
