@@ -11,14 +11,6 @@ std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t co
   return static_cast<std::size_t>(count) * recordSize;
 }
 
-void reserveRecords(std::vector<CPUINFO>& list, std::size_t count) {
-  try {
-    list.reserve(count);
-  } catch (const std::length_error&) {
-    throw std::bad_alloc();
-  }
-}
-
 void AnsiCpuList::labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
                                   foundation::Operation operation) {
   cpu.Label = foundation::incomingField<Kind>(record.span(31, 11), operation, "cpuList.Label");

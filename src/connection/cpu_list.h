@@ -10,6 +10,7 @@
 #include <morvane/detail/server_object.h>
 #include <morvane/records.h>
 
+#include "foundation/allocation.h"
 #include "foundation/bytes.h"
 #include "foundation/slot.h"
 #include "foundation/text.h"
@@ -58,9 +59,6 @@ struct UnicodeCpuList {
 // (every negative count is) raises std::bad_alloc: its buffer would not fit in 32 bits.
 std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t countLimit);
 
-// Room for `count` records; a list too long for the process is reported as std::bad_alloc.
-void reserveRecords(std::vector<CPUINFO>& list, std::size_t count);
-
 // One record, starting from CPUINFO's defaults; the texts are read only inside their fields.
 template <class Layout>
 CPUINFO decodeCpu(const foundation::ByteReader& record, foundation::Operation operation) {
@@ -102,7 +100,7 @@ int32_t getCpuListOnEther(const detail::ServerObject& self, const char* classNam
   // Decoded whatever the result; built completely before it replaces the caller's list.
   const std::span<const uint8_t> records(buffer.get(), size);
   std::vector<CPUINFO> found;
-  reserveRecords(found, size / Layout::recordSize);
+  foundation::reserveFor(found, size / Layout::recordSize);
   for (std::size_t at = 0; at < size; at += Layout::recordSize) {
     found.push_back(decodeCpu<Layout>(
         foundation::ByteReader(records.subspan(at, Layout::recordSize)), operation));

@@ -7,13 +7,10 @@
 #include <morvane/errors.h>
 
 #include "foundation/bytes.h"
+#include "foundation/operation.h"
 
 namespace Morvane::connection {
 namespace {
-
-std::string where(foundation::Operation operation) {
-  return std::string(operation.className) + "::" + operation.name + ": ";
-}
 
 int32_t value(auto enumeration) { return static_cast<int32_t>(enumeration); }
 
@@ -26,10 +23,12 @@ bool sendsHostAddress(ProtocolType protocol) {
 String hostAddressText(const std::optional<std::vector<uint8_t>>& address,
                        foundation::Operation operation) {
   if (!address) {
-    throw NullReferenceError(where(operation) + "ecmOpen.lpszHostAddress is absent");
+    throw NullReferenceError(
+        foundation::messageFor(operation, "ecmOpen.lpszHostAddress is absent"));
   }
   if (address->size() < 4) {
-    throw std::out_of_range(where(operation) + "ecmOpen.lpszHostAddress has fewer than four bytes");
+    throw std::out_of_range(
+        foundation::messageFor(operation, "ecmOpen.lpszHostAddress has fewer than four bytes"));
   }
   String text;
   for (std::size_t i = 0; i < 4; ++i) {

@@ -12,6 +12,7 @@
 #include "cpusystem/system_information.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
+#include "foundation/operation.h"
 #include "foundation/server_interfaces.h"
 
 namespace Morvane {
@@ -20,7 +21,7 @@ namespace {
 constexpr const char* kClass = "MRVCpuSystemW";
 
 [[noreturn]] void throwOutOfRange(const char* operation, const std::string& what) {
-  throw std::out_of_range(std::string(kClass) + "::" + operation + ": " + what);
+  throw std::out_of_range(foundation::messageFor({kClass, operation}, what));
 }
 }  // namespace
 

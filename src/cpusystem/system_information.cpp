@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cpusystem/constants.h"
+#include "foundation/allocation.h"
 #include "foundation/bytes.h"
 #include "foundation/server_interfaces.h"
 #include "foundation/slot.h"
@@ -68,14 +69,10 @@ bool accessEnded(void* server) {
   }
 }
 
-// A buffer of exactly `size` bytes; a size that no buffer can have is an allocation failure.
+// A buffer of exactly `size` bytes; a negative size is a request that cannot be met.
 std::vector<uint8_t> answerBuffer(int32_t size) {
   if (size < 0) throw std::bad_alloc();
-  try {
-    return std::vector<uint8_t>(static_cast<std::size_t>(size));
-  } catch (const std::length_error&) {
-    throw std::bad_alloc();
-  }
+  return foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(size));
 }
 
 }  // namespace

@@ -96,9 +96,7 @@ template <class Interface>
 int32_t writeInPlace(BlockCall<Interface>& block,
                      const std::vector<typename BlockCall<Interface>::Element>& arrayValue) {
   if (arrayValue.empty()) {
-    const auto operation = block.operation();
-    throw std::out_of_range(std::string(operation.className) + "::" + operation.name +
-                            ": arrayValue is empty");
+    throw std::out_of_range(foundation::messageFor(block.operation(), "arrayValue is empty"));
   }
   return block.write(countOf(arrayValue.size()), arrayValue.data());
 }

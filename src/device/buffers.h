@@ -12,19 +12,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/allocation.h"
+
 namespace Morvane::device {
 
-// A new array of `count` zero elements. A count beyond what a vector can hold is as
-// unallocatable as one the heap refuses, so both raise std::bad_alloc.
-template <class Element>
-std::vector<Element> zeroFilled(std::size_t count) {
-  if (count > std::vector<Element>().max_size()) throw std::bad_alloc();
-  try {
-    return std::vector<Element>(count);
-  } catch (const std::length_error&) {
-    throw std::bad_alloc();
-  }
-}
+using foundation::zeroFilled;
 
 // The 32-bit count of an array the caller handed in.
 inline uint32_t countOf(std::size_t length) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "foundation/operation.h"
 #include "foundation/server_interfaces.h"
 
 namespace Morvane::detail {
@@ -18,8 +19,8 @@ void ServerObject::release() noexcept {
 
 void* ServerObject::live(const char* className, const char* operation) const {
   if (pointer_ == nullptr) {
-    throw ObjectReleasedError(std::string(className) + "::" + operation +
-                              ": the object has been disposed");
+    throw ObjectReleasedError(
+        foundation::messageFor({className, operation}, "the object has been disposed"));
   }
   return pointer_;
 }

@@ -8,8 +8,8 @@
 namespace Morvane::foundation {
 
 void throwUnconvertible(Operation operation, const char* argument) {
-  throw std::invalid_argument(std::string(operation.className) + "::" + operation.name + ": " +
-                              argument + " cannot be converted through the ANSI code page");
+  throw std::invalid_argument(messageFor(
+      operation, std::string(argument) + " cannot be converted through the ANSI code page"));
 }
 
 std::optional<std::string> AnsiText::encode(std::u16string_view text) {

@@ -14,13 +14,9 @@
 
 #include <morvane/records.h>
 
-namespace Morvane::foundation {
+#include "foundation/operation.h"
 
-// Which operation is converting, for the messages of conversion errors.
-struct Operation {
-  const char* className;
-  const char* name;
-};
+namespace Morvane::foundation {
 
 // 8-bit text in the calling thread's ANSI code page.
 struct AnsiText {

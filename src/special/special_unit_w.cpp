@@ -8,6 +8,7 @@
 
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
+#include "foundation/operation.h"
 #include "foundation/server_interfaces.h"
 
 namespace Morvane {
@@ -73,8 +74,8 @@ int32_t MRVSpecialUnitW::GetSLMPData(int32_t& offset, int32_t& size,
   // size is read once, here: it fixes the array's length whatever the server writes back.
   const int32_t requested = size;
   if (requested < 0) {
-    throw std::length_error(std::string(kClass) + "::GetSLMPData: size is negative (" +
-                            std::to_string(requested) + ")");
+    throw std::length_error(foundation::messageFor(
+        {kClass, "GetSLMPData"}, "size is negative (" + std::to_string(requested) + ")"));
   }
   // Made before slmpData is touched, so a failed allocation leaves the caller's array as it was.
   // INT32_MAX bytes stay within max_size, so std::bad_alloc is the only failure here.
