@@ -31,15 +31,15 @@ class MRVDeviceBlock {
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
 
-  // Reads dwLength elements from the device that strDevice names on. arrayValue is replaced,
+  // Reads dwLength elements starting at the device that strDevice names. arrayValue is replaced,
   // before the server is called and whatever the result, by dwLength zero elements, lent to the
   // server to fill in place for the call (no buffer when dwLength is 0).
   int32_t ReadDirect(uint32_t dwLength, const String& strDevice, std::vector<uint32_t>& arrayValue);
   // As above, through a buffer of the server's 32-bit elements that this call owns; each value
   // comes back widened with its upper 32 bits zero.
   int32_t ReadDirect(uint32_t dwLength, const String& strDevice, std::vector<uint64_t>& arrayValue);
-  // Writes the elements of arrayValue from the device that strDevice names on; the array is lent
-  // to the server for the call and unchanged. Throws std::out_of_range when it is empty.
+  // Writes the elements of arrayValue starting at the device that strDevice names; the array is
+  // lent to the server for the call and unchanged. Throws std::out_of_range when it is empty.
   int32_t WriteDirect(const String& strDevice, const std::vector<uint32_t>& arrayValue);
   // Writes the low 32 bits of each element through a buffer that this call owns; the upper bits
   // are dropped unchecked, and an empty array writes the count 0.

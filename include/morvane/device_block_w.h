@@ -31,7 +31,7 @@ class MRVDeviceBlockW {
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
 
-  // Reads dwLength elements from the device that strDevice names on. arrayValue is replaced,
+  // Reads dwLength elements starting at the device that strDevice names. arrayValue is replaced,
   // before the server is called and whatever the result, by dwLength zero elements, lent to the
   // server to fill in place for the call (no buffer when dwLength is 0). With bitDevice the
   // server is told dwLength x 16 points; the array still has dwLength elements.
