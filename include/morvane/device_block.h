@@ -31,12 +31,18 @@ class MRVDeviceBlock {
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
 
+  // Every operation below throws ObjectReleasedError once the wrapper is released, and
+  // std::bad_alloc, before the server is called, for a buffer that cannot be made (also a
+  // count that does not fit in 32 bits). strDevice goes as ANSI text: a name that the code
+  // page refuses raises std::invalid_argument before the caller's array is touched.
+
   // Reads dwLength elements starting at the device that strDevice names. arrayValue is replaced,
   // before the server is called and whatever the result, by dwLength zero elements, lent to the
   // server to fill in place for the call (no buffer when dwLength is 0).
   int32_t ReadDirect(uint32_t dwLength, const String& strDevice, std::vector<uint32_t>& arrayValue);
   // As above, through a buffer of the server's 32-bit elements that this call owns; each value
-  // comes back widened with its upper 32 bits zero.
+  // comes back widened with its upper 32 bits zero. arrayValue is replaced before that buffer is
+  // made, so it holds zeros when the buffer cannot be made.
   int32_t ReadDirect(uint32_t dwLength, const String& strDevice, std::vector<uint64_t>& arrayValue);
   // Writes the elements of arrayValue starting at the device that strDevice names; the array is
   // lent to the server for the call and unchanged. Throws std::out_of_range when it is empty.

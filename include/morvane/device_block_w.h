@@ -31,6 +31,10 @@ class MRVDeviceBlockW {
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
 
+  // Every operation below throws ObjectReleasedError once the wrapper is released, and
+  // std::bad_alloc, before the server is called, for a buffer that cannot be made (also a
+  // count that does not fit in 32 bits).
+
   // Reads dwLength elements starting at the device that strDevice names. arrayValue is replaced,
   // before the server is called and whatever the result, by dwLength zero elements, lent to the
   // server to fill in place for the call (no buffer when dwLength is 0). With bitDevice the

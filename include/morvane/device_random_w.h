@@ -31,6 +31,10 @@ class MRVDeviceRandomW {
   // The server's access test: 0 when no access is under way.
   int32_t IsAccess();
 
+  // Throws ObjectReleasedError once the wrapper is released; before the server is called,
+  // std::bad_alloc for a buffer that cannot be made (the caller's arrays are then unchanged) and
+  // std::invalid_argument when arrayBitValue and arrayWordValue are one and the same array.
+  //
   // Reads the devices named in the four lists (bit, word, double word, quad word) in one
   // request; an empty list reads nothing of its kind, and an absent entry is skipped but
   // counted. errorCheck goes to the server unchanged. Before the server is called, and whatever

@@ -1,12 +1,14 @@
 // MRVDeviceRandomW: the wrapper of ESDeviceRandomW.
 #include <morvane/device_random_w.h>
 
+#include <stdexcept>
 #include <utility>
 
 #include "device/buffers.h"
 #include "device/packed_name_list.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
+#include "foundation/operation.h"
 #include "foundation/server_interfaces.h"
 #include "foundation/slot.h"
 
@@ -54,6 +56,12 @@ int32_t MRVDeviceRandomW::ReadDirect(const std::vector<OptString>& arrayBitDevic
                                      std::vector<uint32_t>& arrayDWordValue,
                                      std::vector<uint64_t>& arrayQWordValue) {
   void* object = _pESDevRndW.live(kClass, "ReadDirect");
+  // The server writes the bit count's values into one array and the word count's into the
+  // other; a single vector for both would take only one of the counts and be overrun.
+  if (&arrayBitValue == &arrayWordValue) {
+    throw std::invalid_argument(foundation::messageFor(
+        {kClass, "ReadDirect"}, "arrayBitValue and arrayWordValue are the same array"));
+  }
   const device::PackedNameList bits(arrayBitDevice);
   const device::PackedNameList words(arrayWordDevice);
   const device::PackedNameList doubleWords(arrayDWordDevice);

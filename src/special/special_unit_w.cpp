@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/allocation.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/operation.h"
@@ -78,8 +79,8 @@ int32_t MRVSpecialUnitW::GetSLMPData(int32_t& offset, int32_t& size,
         {kClass, "GetSLMPData"}, "size is negative (" + std::to_string(requested) + ")"));
   }
   // Made before slmpData is touched, so a failed allocation leaves the caller's array as it was.
-  // INT32_MAX bytes stay within max_size, so std::bad_alloc is the only failure here.
-  std::vector<uint8_t> answer(static_cast<std::size_t>(requested));
+  std::vector<uint8_t> answer =
+      foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(requested));
   slmpData = std::move(answer);
   if (requested == 0) return kNoBytes;
   return foundation::call(server, ESSpecialUnitW::GetSLMPData, &offset, &size, slmpData.data());

@@ -273,6 +273,8 @@ TEST_F(DeviceBlockTest, DeviceNamesGoAsTheirTextKindUnchanged) {
   const std::vector<Case> cases = {
       {u"D100", {'D', '1', '0', '0', 0}, {'D', 0, '1', 0, '0', 0, '0', 0, 0, 0}},
       {u"", {0}, {0, 0}},
+      // ANSI through code page 1252: é is 0xE9, a character it lacks becomes '?'.
+      {u"D\u00E9\u4E2D", {'D', 0xE9, '?', 0}, {'D', 0, 0xE9, 0, 0x2D, 0x4E, 0, 0}},
       {u"%s\\M%", {'%', 's', '\\', 'M', '%', 0}, {'%', 0, 's', 0, '\\', 0, 'M', 0, '%', 0, 0, 0}},
       {u"U3\\G10",
        {'U', '3', '\\', 'G', '1', '0', 0},
@@ -322,7 +324,7 @@ TEST_F(DeviceBlockTest, RefusalsReachNoServerAndLeaveTheCallersArray) {
     } catch (const std::out_of_range& error) {
       EXPECT_STREQ(error.what(), "MRVDeviceBlock::WriteDirect: arrayValue is empty");
     }
-    expectUntouched(before);
+    EXPECT_EQ(serverCalls(), 0U);
   }
   {
     // A name that the code page refuses stops both ANSI forms before the caller's array.

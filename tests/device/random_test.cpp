@@ -261,6 +261,23 @@ TEST_F(DeviceRandomTest, ReadWordDirectHandsTheOtherKindsNoBuffersAtAll) {
   }
 }
 
+TEST_F(DeviceRandomTest, OneArrayForBitAndWordValuesIsRefusedBeforeTheServer) {
+  // Both kinds have 16-bit values, so one vector could be handed in for both; the server would
+  // then write the bit values into an array sized for the words.
+  const std::vector<OptString> bitNames = {u"M0", u"M1", u"M2", u"M3", u"M4"};
+  const std::vector<OptString> wordNames = {u"D0"};
+  std::vector<uint16_t> shared(2, 9);
+  std::vector<uint32_t> doubleWordValues(1, 9);
+  std::vector<uint64_t> quadWordValues(1, 9);
+  EXPECT_THROW(random->ReadDirect(bitNames, wordNames, {}, {}, ErrCheckFlag::NON_ERR, shared,
+                                  shared, doubleWordValues, quadWordValues),
+               std::invalid_argument);
+  EXPECT_EQ(shared, (std::vector<uint16_t>{9, 9}));
+  EXPECT_EQ(doubleWordValues, std::vector<uint32_t>{9});
+  EXPECT_EQ(quadWordValues, std::vector<uint64_t>{9});
+  EXPECT_EQ(server->callsTo(ESDeviceRandomW::ReadDirect), 0U);
+}
+
 TEST_F(DeviceRandomTest, ReleasedObjectReachesNoServerAndLeavesTheArrays) {
   random->Dispose();
   const std::vector<OptString> names = {u"D0"};

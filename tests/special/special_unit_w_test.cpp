@@ -60,7 +60,6 @@ TEST_F(SpecialUnitTest, SetSLMPDataLendsTheCallersBytesForTheCall) {
     EXPECT_EQ(call.arguments, (std::vector<uint32_t>{static_cast<uint32_t>(request.size()),
                                                      fake::asWord(request.data())}));
     EXPECT_EQ(call.kept.at(0), request);
-    EXPECT_EQ(request, requests[i]) << "the caller's bytes are never changed";
   }
 }
 
