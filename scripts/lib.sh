@@ -18,11 +18,14 @@ require_packages() {
     exit 1
   fi
   echo "installing: ${missing[*]}"
-  bash -c "$install" >/tmp/morvane-install.log 2>&1 || {
-    tail -n 40 /tmp/morvane-install.log
+  local log
+  log="$(mktemp)"
+  bash -c "$install" >"$log" 2>&1 || {
+    tail -n 40 "$log"
     echo "package installation failed"
     exit 1
   }
+  rm -f "$log"
 }
 
 MORVANE_STEPS_PASSED=0

@@ -84,6 +84,20 @@ class MethodTable {
  private:
   using Slots = decltype(Interface::slots);
 
+  static constexpr bool slotsAreDistinct() {
+    return []<std::size_t... I>(std::index_sequence<I...>) {
+      const std::size_t indexes[] = {std::get<I>(Interface::slots).index...};
+      for (std::size_t a = 0; a < sizeof...(I); ++a) {
+        for (std::size_t b = a + 1; b < sizeof...(I); ++b) {
+          if (indexes[a] == indexes[b]) return false;
+        }
+      }
+      return true;
+    }
+    (std::make_index_sequence<std::tuple_size_v<Slots>>{});
+  }
+  static_assert(slotsAreDistinct(), "two slots of the interface share a slot number");
+
   MethodTable() : entries_(Interface::slotCount) {
     fillUnexpected(std::make_index_sequence<Interface::slotCount>{});
     entries_[0] = detail::erase(&detail::queryInterfaceEntry<Handler>);

@@ -53,14 +53,13 @@ void getXYTableInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo) {
   for (std::size_t p = 0; p < kPositions; ++p) slotInfo.XyTopNum[p] = words.u16(2 * p);
 }
 
-// The chain ends at an entry mark above 255, or where the answer ends exactly at the start of
-// the next entry. An entry that is present must lie inside the answer: its 2 + 2E bytes and
-// both texts up to their NUL; one that does not is a cut-short answer (ShortBuffer). A chain
-// longer than the table stops at its 65th entry, since position 64 is the last one there is.
+// The chain ends at an entry mark above 255. Every entry up to that mark must lie inside the
+// answer: the closing entry's header, and a present entry's 2 + 2E bytes and both texts up to
+// their NUL; an answer that ends first is cut short (ShortBuffer), however neatly it ends. A
+// chain longer than the table stops at its 65th entry, since position 64 is the last there is.
 void getProductInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo) {
   std::size_t entry = 0;
   for (std::size_t k = 0; k < kPositions; ++k) {
-    if (entry == body.size()) return;
     const std::size_t words = body.u16(entry + kEntryWords);
     if (body.u16(entry + kEntryMark) > kLastPresentMark) return;
     const std::size_t length = 2 + 2 * words;

@@ -72,13 +72,16 @@ bool accessEnded(void* server) {
 // A buffer of exactly `size` bytes; a negative size is a request that cannot be met.
 std::vector<uint8_t> answerBuffer(int32_t size) {
   if (size < 0) throw std::bad_alloc();
-  return foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(size));
+  auto buffer = foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(size));
+  buffer.reserve(1);  // an answer of no bytes still gets an address to write to
+  return buffer;
 }
 
 }  // namespace
 
 std::vector<uint8_t> requestRecords(std::span<const SYSTEMINFORMATION> requests) {
   std::vector<uint8_t> records(kRequestSize * requests.size());
+  records.reserve(1);  // no requests still hand the server an address
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const auto record = std::span(records).subspan(kRequestSize * i, kRequestSize);
     const SYSTEMINFORMATION& request = requests[i];

@@ -39,6 +39,7 @@ constexpr std::size_t kConstructionFirst = 0;
 constexpr std::size_t kConstructionSecond = 4;
 constexpr std::size_t kConstructionThird = 8;
 constexpr std::size_t kTables = 12;
+constexpr std::size_t kStartIo = 28;
 constexpr int32_t kFirstValue = 63;
 constexpr int32_t kSecondValue = 0;
 constexpr int32_t kThirdValue = 64;
@@ -81,10 +82,14 @@ SystemConstruction::SystemConstruction() {
   }
 }
 
-// Read from the table that the library lent, not through whatever address the record holds
-// after the call: the server writes the values into the tables it was given.
+// Read through the address that the record holds at offset 28 after the call: normally the
+// table the library lent, but a server may point the record at a table of its own, which has
+// the same 64 values. A server that clears the address leaves the lent table, all zero.
 uint16_t SystemConstruction::startIo(std::size_t slot) const {
-  return foundation::ByteReader(startIoTable_).u16(2 * slot);
+  const auto* table =
+      static_cast<const uint8_t*>(foundation::addressAt(foundation::ByteReader(record_), kStartIo));
+  if (table == nullptr) table = startIoTable_.data();
+  return foundation::ByteReader(std::span(table, startIoTable_.size())).u16(2 * slot);
 }
 
 }  // namespace Morvane::cpusystem

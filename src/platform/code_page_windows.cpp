@@ -8,18 +8,33 @@
 
 namespace Morvane::platform {
 
+namespace {
+
+// The byte length of `text` in the thread's code page under `flags`, 0 when refused.
+int ansiLength(const wchar_t* text, int units, DWORD flags) {
+  return WideCharToMultiByte(CP_THREAD_ACP, flags, text, units, nullptr, 0, nullptr, nullptr);
+}
+
+}  // namespace
+
 std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
   if (seam::codePageRefuses()) return std::nullopt;
   if (text.empty()) return std::string{};
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int units = static_cast<int>(text.size());
-  const int bytes = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, wide, units, nullptr,
-                                        0, nullptr, nullptr);
+  DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int bytes = ansiLength(wide, units, flags);
+  if (bytes <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+    // UTF-8 (a machine can make it the ANSI code page) and a few others take no flags: they
+    // either represent every character or have no best-fit table to stay clear of.
+    flags = 0;
+    bytes = ansiLength(wide, units, flags);
+  }
   if (bytes <= 0) return std::nullopt;
   std::string out(static_cast<std::size_t>(bytes), '\0');
-  const int written = WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, wide, units,
-                                          out.data(), bytes, nullptr, nullptr);
+  const int written =
+      WideCharToMultiByte(CP_THREAD_ACP, flags, wide, units, out.data(), bytes, nullptr, nullptr);
   if (written != bytes) return std::nullopt;
   return out;
 }

@@ -343,5 +343,45 @@ TEST_F(AnsiCpuList, TextTheCodePageRefusesRaisesAndLeavesTheCallersListAlone) {
   EXPECT_EQ(server.callsTo(AnsiList::Interface::GetCpuListOnEther), 1U);
 }
 
+TEST_F(AnsiCpuList, TextsBeyondAsciiComeThroughTheCodePage) {
+  server.on(AnsiList::Interface::GetCpuListOnEther, [](int32_t, uint8_t* record) {
+    const uint8_t name[] = {'Q', 0x80, 0xE9};
+    std::memcpy(record + 14, name, sizeof name);
+    record[31] = 0x9F;  // label
+    record[42] = 0xFF;  // comment
+    return 0;
+  });
+  std::vector<CPUINFO> list;
+  ASSERT_EQ(wrapper->GetCpuListOnEther(1, list), 0);
+  ASSERT_EQ(list.size(), 1U);
+  EXPECT_EQ(list[0].CpuName(), u"Q\u20AC\u00E9");
+  EXPECT_EQ(list[0].SeriesType, SeriesType::Q);
+  EXPECT_EQ(list[0].Label, OptString(u"\u0178"));
+  EXPECT_EQ(list[0].Comment, OptString(u"\u00FF"));
+}
+
+class UnicodeCpuList : public CpuList<UnicodeList> {};
+
+TEST_F(UnicodeCpuList, TextsBeyondAsciiComeUnitForUnit) {
+  const std::u16string label = u"\u4E2D\U0001F600";
+  server.on(UnicodeList::Interface::GetCpuListOnEther, [&label](int32_t, uint8_t* record) {
+    const std::u16string name = u"R\u4E2D";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      record[14 + 2 * i] = static_cast<uint8_t>(name[i] & 0xFF);
+      record[15 + 2 * i] = static_cast<uint8_t>(name[i] >> 8);
+    }
+    const auto address = static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(label.c_str()));
+    for (std::size_t i = 0; i < 4; ++i) record[84 + i] = static_cast<uint8_t>(address >> (8 * i));
+    return 0;
+  });
+  std::vector<CPUINFO> list;
+  ASSERT_EQ(wrapper->GetCpuListOnEther(1, list), 0);
+  ASSERT_EQ(list.size(), 1U);
+  EXPECT_EQ(list[0].CpuName(), u"R\u4E2D");
+  EXPECT_EQ(list[0].SeriesType, SeriesType::IQR);
+  EXPECT_EQ(list[0].Label, OptString(label));
+  EXPECT_EQ(list[0].Comment, std::nullopt);
+}
+
 }  // namespace
 }  // namespace Morvane::connection_tests

@@ -185,6 +185,8 @@ TYPED_TEST(Open, MissingOrShortHostAddressRaisesAndNothingReachesTheServer) {
       EXPECT_NE(std::string(error.what()).find("lpszHostAddress"), std::string::npos);
     } catch (const std::out_of_range& error) {
       EXPECT_FALSE(c.absent);
+      EXPECT_NE(std::string(error.what()).find(std::string(TypeParam::className) + "::Open"),
+                std::string::npos);
       EXPECT_NE(std::string(error.what()).find("lpszHostAddress"), std::string::npos);
     }
   }

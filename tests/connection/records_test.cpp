@@ -57,6 +57,54 @@ TEST(Records, NewRecordsHoldTheirDefaults) {
   EXPECT_EQ(Const::CcStationMax, 64);
 }
 
+TEST(Records, EnumeratorsHaveTheServersValues) {
+  // These values travel to the server (connection record) or come from it; each must be exact.
+  const std::vector<std::pair<int32_t, int32_t>> values = {
+      {static_cast<int32_t>(SeriesType::NON), 0},
+      {static_cast<int32_t>(SeriesType::IQR), 1},
+      {static_cast<int32_t>(SeriesType::Q), 2},
+      {static_cast<int32_t>(SeriesType::L), 3},
+      {static_cast<int32_t>(ConnectType::Non), 0},
+      {static_cast<int32_t>(ConnectType::Ether), 1},
+      {static_cast<int32_t>(ConnectType::Usb), 2},
+      {static_cast<int32_t>(UnitType::NON), 0},
+      {static_cast<int32_t>(UnitType::QNUSB), 0x16},
+      {static_cast<int32_t>(UnitType::QNETHER), 0x2C},
+      {static_cast<int32_t>(UnitType::LNUSB), 0x51},
+      {static_cast<int32_t>(UnitType::LNETHER), 0x52},
+      {static_cast<int32_t>(UnitType::RETHER), 0x1002},
+      {static_cast<int32_t>(UnitType::RUSB), 0x1004},
+      {static_cast<int32_t>(PacketType::NON), 0},
+      {static_cast<int32_t>(PacketType::PLC1), 1},
+      {static_cast<int32_t>(PacketType::ASCII1), 2},
+      {static_cast<int32_t>(PacketType::BINARY1), 3},
+      {static_cast<int32_t>(ProtocolType::NON), 0},
+      {static_cast<int32_t>(ProtocolType::TCPIP), 5},
+      {static_cast<int32_t>(ProtocolType::UDPIP), 8},
+      {static_cast<int32_t>(ProtocolType::USB), 13},
+      {static_cast<int32_t>(ErrCheckFlag::NON_ERR), 0},
+      {static_cast<int32_t>(ErrCheckFlag::SET_ERR), 1},
+  };
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(values[i].first, values[i].second) << "row " << i;
+  }
+  // PlcUnitType and CcSlave run from 0 without gaps, in declaration order.
+  const PlcUnitType units[] = {PlcUnitType::NON,      PlcUnitType::RJ71EN71, PlcUnitType::RJ71GF11,
+                               PlcUnitType::RD77GF,   PlcUnitType::RJ61BT11, PlcUnitType::LJ71GF11,
+                               PlcUnitType::LJ61BT11, PlcUnitType::L26CPUBT, PlcUnitType::L26CPUPBT,
+                               PlcUnitType::QJ71GF11, PlcUnitType::QD77GF16, PlcUnitType::QJ61BT11,
+                               PlcUnitType::OTHERS,   PlcUnitType::UNKNOWN};
+  for (std::size_t i = 0; i < std::size(units); ++i) {
+    EXPECT_EQ(static_cast<int32_t>(units[i]), static_cast<int32_t>(i));
+  }
+  const CcSlave slaves[] = {CcSlave::NON,        CcSlave::KQ_MA5_A,   CcSlave::KQ_MA6_11,
+                            CcSlave::KQ_MA6_14,  CcSlave::KQ_PB7_A,   CcSlave::KQ_PB7_AQX,
+                            CcSlave::KQ_RW8_AQX, CcSlave::KQ_RW9_AQX, CcSlave::UNKNOWN};
+  for (std::size_t i = 0; i < std::size(slaves); ++i) {
+    EXPECT_EQ(static_cast<int32_t>(slaves[i]), static_cast<int32_t>(i));
+  }
+}
+
 TEST(Records, CpuNameTakesTheSeriesFromItsFirstCharacterOnly) {
   struct Case {
     String name;

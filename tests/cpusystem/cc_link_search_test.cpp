@@ -36,6 +36,7 @@ TEST(ModelTables, QlTableTakesTheFirstRowWhoseTextAndConditionHold) {
       {u"L26CPU-BT", 1, PlcUnitType::L26CPUBT},
       {u"L26CPU-BT", 0, std::nullopt},
       {u"L26CPU-PBT", 1, PlcUnitType::L26CPUPBT},
+      {u"L26CPU-PBT", 2, std::nullopt},
       {u"QD77GF16", 5, PlcUnitType::QD77GF16},
       // A failed condition does not decide: the next rows are still tried.
       {u"LJ61BT11+QJ71GF11", 0, PlcUnitType::QJ71GF11},
@@ -199,6 +200,23 @@ TEST_F(AnsiSearch, ListsTheMatchingSlotsWithStartIoSerialAndProductNumbers) {
     EXPECT_EQ(unit.TotalNumbOfConnectedDevices, 0);
     EXPECT_TRUE(unit.SlaveInfos.empty());
   }
+}
+
+TEST_F(AnsiSearch, StartIoNumbersAreReadThroughTheAddressTheRecordHoldsAfterTheCall) {
+  serve({{2, "QJ71GF11", "S2", 0x40}}, {{0x40, "LENT"}, {0x90, "OWN"}});
+  // A server that points the record at a start I/O table of its own.
+  std::array<uint8_t, 128> ownTable{};
+  ownTable[2 * 2] = 0x90;
+  server->on(ESCpuSystem::GetSystemConstruction, [&ownTable](uint8_t* record) {
+    const auto address = static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(ownTable.data()));
+    for (std::size_t i = 0; i < 4; ++i) record[28 + i] = static_cast<uint8_t>(address >> (8 * i));
+    return 0;
+  });
+  std::vector<PlcUnitInfo> unitList;
+  EXPECT_EQ(cpu->SearchCCLinkMaster(unitList), 0);
+  ASSERT_EQ(unitList.size(), 1U);
+  EXPECT_EQ(unitList[0].XyTop, 0x90);
+  EXPECT_EQ(unitList[0].ProductNum, u"OWN");
 }
 
 TEST_F(AnsiSearch, ModelNameIsTakenUpToSeventeenBytes) {

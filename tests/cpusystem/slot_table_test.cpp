@@ -171,9 +171,11 @@ TEST(ProductChain, EntryLengthDecidesWhereTheNextEntryBegins) {
   test::putWordAt(first, 0, static_cast<uint16_t>(first.size() / 2));
   test::putWord(first, 0xABCD);
   const auto second = SlotAnswer::entryBytes({"", "RD77GF"});
-  auto bytes = answer.bytes();  // empty product block: the chain ends with the answer
+  auto bytes = answer.bytes();  // an empty product block, filled here by hand
   bytes.insert(bytes.end(), first.begin(), first.end());
   bytes.insert(bytes.end(), second.begin(), second.end());
+  test::putWord(bytes, 1);
+  test::putWord(bytes, 256);  // the closing entry
   IqrSlotInfo table;
   ASSERT_TRUE(decodeSlotAnswer(bytes, table));
   EXPECT_EQ(table.UnitName[0], u"RJ71EN71");
@@ -257,48 +259,50 @@ TEST(SlotAnswer, OverwritesOnlyWhatTheAnswerHolds) {
   EXPECT_EQ(table.XyTopNum[9], 0);
 }
 
-TEST(SlotAnswerProperties, EveryPrefixOfAValidAnswerFailsCleanlyOrDecodes) {
+TEST(SlotAnswerProperties, EveryCutOfAValidAnswerFailsWithTheTableUnchanged) {
   SlotAnswer answer;
   answer.slotStatus.assign(65, 0x8000);
   for (int k = 0; k < 5; ++k) answer.products.push_back({kProduct16, "RJ71GF11"});
   const auto bytes = answer.bytes();
-  int decoded = 0;
+  // Also the cuts that fall between two entries: the chain has not reached its closing mark.
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     const std::vector<uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(length));
     IqrSlotInfo table;
+    table.UnitName[7] = u"earlier";
     const IqrSlotInfo before = table;
-    if (decodeSlotAnswer(prefix, table)) {
-      ++decoded;
-      // A prefix that decodes ends at an entry boundary: whole entries, nothing cut.
-      for (std::size_t p = 0; p < 65; ++p) {
-        EXPECT_TRUE(table.UnitName[p].empty() || table.UnitName[p] == u"RJ71GF11") << length;
-      }
-    } else {
-      EXPECT_TRUE(sameTable(table, before)) << length;
-    }
+    EXPECT_FALSE(decodeSlotAnswer(prefix, table)) << length;
+    EXPECT_TRUE(sameTable(table, before)) << length;
   }
-  EXPECT_EQ(decoded, 6);  // the empty chain and after each of the five entries
+  IqrSlotInfo whole;
+  ASSERT_TRUE(decodeSlotAnswer(bytes, whole));
+  for (std::size_t p = 0; p < 5; ++p) EXPECT_EQ(whole.UnitName[p], u"RJ71GF11") << p;
 }
 
 TEST(SlotAnswerProperties, SeededRandomBytesNeverReadOutsideTheAnswer) {
   std::mt19937 random(20261222);
-  SlotAnswer frame;
-  const auto valid = frame.bytes();
+  int chainsReached = 0;
   for (int round = 0; round < 2000; ++round) {
     std::vector<uint8_t> bytes(random() % 600);
     for (auto& byte : bytes) byte = static_cast<uint8_t>(random());
-    if (round % 2 == 0 && bytes.size() >= 4) {
-      // Half the rounds keep a plausible head so that the chain is reached.
-      std::copy(valid.begin(), valid.begin() + 2, bytes.begin());
-      test::putWordAt(bytes, 2, static_cast<uint16_t>(random() % 80));
+    const bool plausibleHead = round % 2 == 0 && bytes.size() >= 8;
+    if (plausibleHead) {
+      // Half the rounds keep a plausible head (three blocks, short L1 and L2), so that the
+      // product decoder runs on random entries.
+      const auto first = static_cast<uint16_t>(random() % 80);
+      const auto second = static_cast<uint16_t>(random() % 80);
+      test::putWordAt(bytes, 0, 3);
+      test::putWordAt(bytes, 2, first);
+      const std::size_t secondAt = 4 + 2 * std::size_t{first};
+      if (secondAt + 2 <= bytes.size()) test::putWordAt(bytes, secondAt, second);
     }
     IqrSlotInfo table;
     try {
-      decodeSlotAnswer(bytes, table);
+      if (decodeSlotAnswer(bytes, table) && plausibleHead) ++chainsReached;
     } catch (const std::invalid_argument&) {
       // A code page without a mapping for some byte refuses the text; nothing else escapes.
     }
   }
+  EXPECT_GT(chainsReached, 100);
 }
 
 }  // namespace

@@ -46,14 +46,17 @@ TEST_F(SystemInformation, RequestRecordsCarryEveryFieldInOrder) {
   const Case cases[] = {{{}, {}}, {{SYSTEMINFORMATION{}}, defaults}, {{{}, second}, both}};
   for (const auto& c : cases) {
     int32_t count = -1;
+    const uint8_t* address = nullptr;
     std::vector<uint8_t> seen;
     server->on(ESCpuSystemW::ReadSystemInformation, [&](int32_t n, const uint8_t* records) {
       count = n;
+      address = records;
       seen = fake::bytesAt(records, 16 * static_cast<std::size_t>(n));
       return 0x1234;
     });
     EXPECT_EQ(cpu->ReadSystemInformation(c.requests), 0x1234);
     EXPECT_EQ(count, static_cast<int32_t>(c.requests.size()));
+    EXPECT_NE(address, nullptr) << "also for no requests";
     EXPECT_EQ(seen, c.bytes);
   }
 }
