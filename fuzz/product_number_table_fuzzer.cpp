@@ -1,0 +1,22 @@
+// Any bytes as the product-number table (cut or padded to the 2048 bytes the server fills):
+// decoded entries never exceed the header's 65, and nothing is read outside the table.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "cpusystem/product_number_table.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  std::vector<uint8_t> table(Morvane::cpusystem::kProductTableSize, 0);
+  std::copy_n(data, std::min(size, table.size()), table.begin());
+  const auto entries = Morvane::cpusystem::decodeProductNumberTable(table);
+  if (entries && entries->size() > 65) std::abort();
+  if (entries) {
+    for (const auto& entry : *entries) {
+      if (entry.ProductNum.size() > 16) std::abort();
+    }
+  }
+  return 0;
+}
