@@ -1,6 +1,6 @@
 # Shared steps of the project's scripts: package checks and one-line step reports.
 
-MORVANE_PACKAGES=(g++-multilib libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
+MORVANE_PACKAGES=(cmake make g++-multilib libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
                   g++-mingw-w64-i686 wine wine32:i386 valgrind libc6-dbg:i386 clang-format
                   clang libclang-rt-14-dev)
 
