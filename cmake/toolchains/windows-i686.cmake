@@ -11,5 +11,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static executables, so Wine needs no MinGW runtime DLLs next to them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-find_program(MORVANE_WINE wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${MORVANE_WINE})
+# The tests run under Wine; the library itself builds without it.
+find_program(MORVANE_WINE wine)
+if(MORVANE_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${MORVANE_WINE})
+endif()

@@ -98,17 +98,18 @@ class MethodTable {
   }
   static_assert(slotsAreDistinct(), "two slots of the interface share a slot number");
 
-  MethodTable() : entries_(Interface::slotCount) {
-    fillUnexpected(std::make_index_sequence<Interface::slotCount>{});
+  MethodTable() : entries_(unexpectedEntries(std::make_index_sequence<Interface::slotCount>{})) {
     entries_[0] = detail::erase(&detail::queryInterfaceEntry<Handler>);
     entries_[1] = detail::erase(&detail::addRefEntry<Handler>);
     entries_[2] = detail::erase(&detail::releaseEntry<Handler>);
     fillSlots(std::make_index_sequence<std::tuple_size_v<Slots>>{});
   }
 
+  // A braced list rather than a fold: a fold over a few hundred slots passes some compilers'
+  // nesting limits.
   template <std::size_t... Index>
-  void fillUnexpected(std::index_sequence<Index...>) {
-    ((entries_[Index] = detail::erase(&detail::unexpectedEntry<Interface, Index>)), ...);
+  static std::vector<platform::AnyEntry> unexpectedEntries(std::index_sequence<Index...>) {
+    return {detail::erase(&detail::unexpectedEntry<Interface, Index>)...};
   }
 
   template <std::size_t... I>

@@ -93,7 +93,7 @@ int32_t getCpuListOnEther(const detail::ServerObject& self, const char* classNam
   const std::size_t size = cpuListBufferSize(cpuListCount, Layout::recordSize, Layout::countLimit);
   // Zero-filled, so a record that the server leaves alone decodes to empty texts and to no
   // label or comment address; a count of 0 still gets a valid, non-null address.
-  const auto buffer = std::make_unique<uint8_t[]>(size);
+  const auto buffer = foundation::zeroFilledArray<uint8_t>(size);
   const int32_t result =
       foundation::call(server, Interface::GetCpuListOnEther, cpuListCount, buffer.get());
 

@@ -9,6 +9,7 @@
 #include "cpusystem/model_table.h"
 #include "cpusystem/product_number_table.h"
 #include "cpusystem/unit_information.h"
+#include "foundation/allocation.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/server_interfaces.h"
@@ -58,7 +59,7 @@ int32_t MRVCpuSystem::GetProductNumberInformation(int32_t unitNumber,
                                                   std::vector<ProductNumInfo>& productNumInfos) {
   void* server = _pESCpuSys.live(kClass, "GetProductNumberInformation");
   productNumInfos = std::vector<ProductNumInfo>{};
-  std::vector<uint8_t> table(cpusystem::kProductTableSize, 0);
+  std::vector<uint8_t> table = foundation::zeroFilled<uint8_t>(cpusystem::kProductTableSize);
   // Set to the buffer's size and never read back.
   int32_t size = static_cast<int32_t>(table.size());
   const int32_t result =

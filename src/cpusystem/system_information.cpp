@@ -3,6 +3,7 @@
 #include "cpusystem/system_information.h"
 
 #include <array>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -69,12 +70,11 @@ bool accessEnded(void* server) {
   }
 }
 
-// A buffer of exactly `size` bytes; a negative size is a request that cannot be met.
-std::vector<uint8_t> answerBuffer(int32_t size) {
+// A zero-filled buffer of exactly `size` bytes, with an address to write to also for no bytes;
+// a negative size is a request that cannot be met.
+std::unique_ptr<uint8_t[]> answerBuffer(int32_t size) {
   if (size < 0) throw std::bad_alloc();
-  auto buffer = foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(size));
-  buffer.reserve(1);  // an answer of no bytes still gets an address to write to
-  return buffer;
+  return foundation::zeroFilledArray<uint8_t>(static_cast<std::size_t>(size));
 }
 
 }  // namespace
@@ -136,10 +136,12 @@ int32_t readSlotInformation(void* server, IqrSlotInfo& slotInfo) {
   int32_t size = 0;
   result = foundation::call(server, ESCpuSystemW::GetSystemInformationSize, &size);
   if (result != 0) return result;
-  std::vector<uint8_t> answer = answerBuffer(size);
-  result = foundation::call(server, ESCpuSystemW::GetSystemInformationData, answer.data(), &size);
+  // The whole buffer is decoded: the size the server may write back is not a length of it.
+  const auto answer = answerBuffer(size);
+  const auto length = static_cast<std::size_t>(size);
+  result = foundation::call(server, ESCpuSystemW::GetSystemInformationData, answer.get(), &size);
   if (result != 0) return result;
-  return decodeSlotAnswer(answer, slotInfo) ? 0 : kLibraryFailure;
+  return decodeSlotAnswer(std::span(answer.get(), length), slotInfo) ? 0 : kLibraryFailure;
 }
 
 }  // namespace Morvane::cpusystem

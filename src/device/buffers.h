@@ -39,9 +39,8 @@ inline uint32_t scaledCount(uint32_t count, uint32_t factor) {
 template <class Element>
 class StagingBuffer {
  public:
-  // new[] refuses a byte size that overflows with std::bad_array_new_length, a std::bad_alloc.
   explicit StagingBuffer(std::size_t count)
-      : elements_(std::make_unique<Element[]>(count)), count_(count) {}
+      : elements_(foundation::zeroFilledArray<Element>(count)), count_(count) {}
 
   Element* data() noexcept { return elements_.get(); }
   std::span<Element> elements() noexcept { return {elements_.get(), count_}; }

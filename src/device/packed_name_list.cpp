@@ -6,6 +6,7 @@
 #include <new>
 
 #include "device/buffers.h"
+#include "foundation/allocation.h"
 
 namespace Morvane::device {
 
@@ -35,7 +36,7 @@ std::size_t unitsNeeded(const std::vector<OptString>& names) {
 PackedNameList::PackedNameList(const std::vector<OptString>& names)
     : count_(countOf(names.size())),
       size_(std::max<std::size_t>(scaledCount(count_, kUnitsPerEntry), unitsNeeded(names))),
-      units_(std::make_unique<char16_t[]>(size_)) {
+      units_(foundation::zeroFilledArray<char16_t>(size_)) {
   std::size_t position = 0;
   for (const auto& name : names) {
     if (!name) continue;

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
 namespace Morvane::platform {
 
@@ -15,6 +17,8 @@ struct Guid {
 
   friend bool operator==(const Guid&, const Guid&) = default;
 };
+// Read in place of the runtime's own identifiers (a server's QueryInterface receives one).
+static_assert(sizeof(Guid) == 16 && std::is_standard_layout_v<Guid>);
 
 // IUnknown and IClassFactory, which every runtime asks a registered class object for.
 inline constexpr Guid kIidUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -27,6 +31,10 @@ inline constexpr int32_t kPointer = static_cast<int32_t>(0x80004003U);
 inline constexpr int32_t kNoAggregation = static_cast<int32_t>(0x80040110U);
 inline constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154U);
 inline constexpr int32_t kNotInitialized = static_cast<int32_t>(0x800401F0U);
+
+// The registry form of an identifier, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", as the runtime
+// itself writes it (for diagnostics, and for checking what the runtime receives).
+std::string guidText(const Guid& id);
 
 // CoCreateInstance(classId, no outer object, in-process server, interfaceId, object).
 // *object is null unless the result is 0.

@@ -1,6 +1,7 @@
 // The COM runtime stand-in for platforms without one: per-thread initialisation, a process
 // table of registered class objects, and creation through a class object's CreateInstance.
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -76,6 +77,14 @@ ClassTable& classTable() {
 void release(void* object) { entryAs<ReleaseEntry>(object, kReleaseSlot)(object); }
 
 }  // namespace
+
+std::string guidText(const Guid& id) {
+  char text[39] = {};
+  std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+                static_cast<unsigned>(id.data1), id.data2, id.data3, id.data4[0], id.data4[1],
+                id.data4[2], id.data4[3], id.data4[4], id.data4[5], id.data4[6], id.data4[7]);
+  return text;
+}
 
 int32_t createInstance(const Guid& classId, const Guid& interfaceId, void** object) {
   if (object == nullptr) return kPointer;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 namespace Morvane::platform {
 namespace {
@@ -19,6 +20,15 @@ GUID toSystem(const Guid& id) {
 }
 
 }  // namespace
+
+std::string guidText(const Guid& id) {
+  const GUID systemId = toSystem(id);
+  wchar_t text[39] = {};
+  const int units = StringFromGUID2(systemId, text, 39);
+  std::string out;
+  for (int i = 0; i + 1 < units; ++i) out.push_back(static_cast<char>(text[i]));
+  return out;
+}
 
 int32_t createInstance(const Guid& classId, const Guid& interfaceId, void** object) {
   const GUID classGuid = toSystem(classId);

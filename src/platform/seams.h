@@ -32,9 +32,26 @@ class ScopedCodePageRefusal {
   bool previous_;
 };
 
+// Makes the `failing`-th buffer allocation of the library on the calling thread (counted from
+// 1 while the guard lives) fail as if the heap were exhausted, and every later one too, so that
+// a test can reach the paths where an operation runs out of memory half-way.
+class ScopedAllocationFailure {
+ public:
+  explicit ScopedAllocationFailure(unsigned failing);
+  ~ScopedAllocationFailure();
+  ScopedAllocationFailure(const ScopedAllocationFailure&) = delete;
+  ScopedAllocationFailure& operator=(const ScopedAllocationFailure&) = delete;
+
+ private:
+  unsigned previousFailing_;
+  unsigned previousCounted_;
+};
+
 namespace seam {
 std::function<void()>* sleepHook();
 bool codePageRefuses();
+// Counts one buffer allocation; true when a ScopedAllocationFailure wants it to fail.
+bool allocationFails();
 }  // namespace seam
 
 }  // namespace Morvane::platform

@@ -383,5 +383,14 @@ TEST_F(UnicodeCpuList, TextsBeyondAsciiComeUnitForUnit) {
   EXPECT_EQ(list[0].Comment, std::nullopt);
 }
 
+TYPED_TEST(CpuList, BufferThatCannotBeMadeReachesNoServerAndLeavesTheList) {
+  auto list = this->callersList();
+  platform::ScopedAllocationFailure failure(1);
+  EXPECT_THROW(this->wrapper->GetCpuListOnEther(2, list), std::bad_alloc);
+  ASSERT_EQ(list.size(), 2U);
+  EXPECT_EQ(list[1].CpuName(), u"R00CPU");
+  EXPECT_EQ(this->server.callsTo(TypeParam::Interface::GetCpuListOnEther), 0U);
+}
+
 }  // namespace
 }  // namespace Morvane::connection_tests

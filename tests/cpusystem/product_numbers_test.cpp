@@ -327,5 +327,13 @@ TEST_F(UnicodeCpu, ReleasedWrapperReachesNoServer) {
   EXPECT_EQ(server->slotsCalled(), std::vector<std::size_t>{2});
 }
 
+TEST_F(AnsiCpu, ProductTableThatCannotBeMadeLeavesAnEmptyArrayAndReachesNoServer) {
+  std::vector<ProductNumInfo> productNumInfos(2);
+  platform::ScopedAllocationFailure failure(1);
+  EXPECT_THROW(cpu->GetProductNumberInformation(-1, productNumInfos), std::bad_alloc);
+  EXPECT_TRUE(productNumInfos.empty());
+  EXPECT_EQ(server->callsTo(ESCpuSystem::GetProductNumberInformation), 0U);
+}
+
 }  // namespace
 }  // namespace Morvane

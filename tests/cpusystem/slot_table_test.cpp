@@ -141,6 +141,15 @@ TEST(ProductChain, MarksUpTo255AreEntriesAndAboveEndTheChain) {
   }
 }
 
+TEST(ProductChain, SixteenCharactersBeforeAnEmptyModelTextAreTaken) {
+  SlotAnswer answer;
+  answer.products = {{kProduct16, ""}};
+  IqrSlotInfo table;
+  ASSERT_TRUE(decode(answer, table));
+  EXPECT_EQ(table.ProductNum[0], u"1234567890ABCDEF");
+  EXPECT_EQ(table.UnitName[0], u"");
+}
+
 TEST(ProductChain, ProductNumberIsTakenOnlyWithSixteenCharacters) {
   struct Case {
     std::string productNumber;

@@ -253,5 +253,18 @@ TEST_F(SlotRead, AnswerSizesThatNoBufferCanHave) {
   EXPECT_EQ(server->callsTo(ESCpuSystemW::GetSystemInformationData), 0U);
 }
 
+TEST_F(SlotRead, AnswerBufferThatCannotBeMadeRaisesBeforeTheDataCall) {
+  test::SlotAnswer answer;
+  test::SlotRead seen;
+  test::serveSlotAnswer(*server, answer.bytes(), seen);
+  platform::ScopedSleepHook sleeps([] {});
+  IqrSlotInfo table;
+  table.UnitName[2] = u"kept";
+  platform::ScopedAllocationFailure failure(1);
+  EXPECT_THROW(read(table), std::bad_alloc);
+  EXPECT_EQ(table.UnitName[2], u"kept");
+  EXPECT_EQ(server->callsTo(ESCpuSystemW::GetSystemInformationData), 0U);
+}
+
 }  // namespace
 }  // namespace Morvane

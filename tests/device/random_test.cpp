@@ -8,6 +8,7 @@
 
 #include "device/packed_name_list.h"
 #include "fake/server_test.h"
+#include "platform/seams.h"
 
 namespace Morvane {
 namespace {
@@ -290,10 +291,33 @@ TEST_F(DeviceRandomTest, ReleasedObjectReachesNoServerAndLeavesTheArrays) {
                ObjectReleasedError);
   EXPECT_THROW(random->ReadWordDirect(names, ErrCheckFlag::NON_ERR, wordValues),
                ObjectReleasedError);
-  EXPECT_EQ(bitValues.size() + wordValues.size() + doubleWordValues.size() + quadWordValues.size(),
-            10U);
+  EXPECT_EQ(bitValues, std::vector<uint16_t>(1, 5));
+  EXPECT_EQ(wordValues, std::vector<uint16_t>(2, 5));
+  EXPECT_EQ(doubleWordValues, std::vector<uint32_t>(3, 5));
+  EXPECT_EQ(quadWordValues, std::vector<uint64_t>(4, 5));
   EXPECT_EQ(server->callsTo(ESDeviceRandomW::ReadDirect), 0U);
   EXPECT_EQ(server->releases(), 1U);
+}
+
+TEST_F(DeviceRandomTest, RunningOutOfMemoryLeavesEveryResultArrayAsItWas) {
+  const std::vector<OptString> names = {u"D0", u"D1"};
+  // Allocations 1 to 4 are the packed name lists, 5 to 8 the four new result arrays.
+  for (unsigned failing : {1U, 4U, 5U, 8U}) {
+    std::vector<uint16_t> bitValues(1, 5);
+    std::vector<uint16_t> wordValues(2, 5);
+    std::vector<uint32_t> doubleWordValues(3, 5);
+    std::vector<uint64_t> quadWordValues(4, 5);
+    platform::ScopedAllocationFailure failure(failing);
+    EXPECT_THROW(random->ReadDirect(names, names, names, names, ErrCheckFlag::NON_ERR, bitValues,
+                                    wordValues, doubleWordValues, quadWordValues),
+                 std::bad_alloc)
+        << failing;
+    EXPECT_EQ(bitValues, std::vector<uint16_t>(1, 5)) << failing;
+    EXPECT_EQ(wordValues, std::vector<uint16_t>(2, 5)) << failing;
+    EXPECT_EQ(doubleWordValues, std::vector<uint32_t>(3, 5)) << failing;
+    EXPECT_EQ(quadWordValues, std::vector<uint64_t>(4, 5)) << failing;
+  }
+  EXPECT_EQ(server->callsTo(ESDeviceRandomW::ReadDirect), 0U);
 }
 
 }  // namespace

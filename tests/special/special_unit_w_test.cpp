@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake/server_test.h"
+#include "platform/seams.h"
 
 namespace Morvane {
 namespace {
@@ -234,6 +235,17 @@ TEST_F(SpecialUnitTest, OperationsOnAReleasedUnitRaiseAndKeepTheCallersData) {
   EXPECT_EQ(slmpData, (std::vector<uint8_t>{9, 9}));
   EXPECT_EQ(size, 3);
   EXPECT_EQ(server->slotsCalled(), std::vector<std::size_t>{2});
+}
+
+TEST_F(SpecialUnitTest, GetSLMPDataThatCannotMakeItsArrayLeavesTheCallersArray) {
+  int32_t offset = 2;
+  int32_t size = 5;
+  std::vector<uint8_t> slmpData = {7, 8};
+  platform::ScopedAllocationFailure failure(1);
+  EXPECT_THROW(unit->GetSLMPData(offset, size, slmpData), std::bad_alloc);
+  EXPECT_EQ(slmpData, (std::vector<uint8_t>{7, 8}));
+  EXPECT_EQ(size, 5);
+  EXPECT_TRUE(server->calls().empty());
 }
 
 }  // namespace
