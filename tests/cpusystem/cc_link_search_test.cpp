@@ -4,6 +4,7 @@
 #include <morvane/cpu_system_w.h>
 #include <morvane/errors.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -133,14 +134,17 @@ class AnsiSearch : public fake::ServerTest {
       }
       auto* startIo = fake::pointerAt<uint8_t*>(record, 28);
       for (const auto& s : slots) {
+        EXPECT_LT(s.slot, 64U) << "the start I/O table has 64 entries";
+        if (s.slot >= 64) continue;
         startIo[2 * s.slot] = static_cast<uint8_t>(s.startIo);
         startIo[2 * s.slot + 1] = static_cast<uint8_t>(s.startIo >> 8);
       }
       return constructionResult;
     });
     server->on(ESCpuSystem::GetProductNumberInformation,
-               [products, productResult](int32_t unit, int32_t*, uint8_t* table) {
+               [products, productResult](int32_t unit, int32_t* size, uint8_t* table) {
                  EXPECT_EQ(unit, -1);
+                 EXPECT_EQ(*size, 2048);
                  std::vector<uint8_t> bytes(2048, 0);
                  test::putWordAt(bytes, 0, static_cast<uint16_t>(3 + 10 * products.size()));
                  test::putWordAt(bytes, 2, static_cast<uint16_t>(products.size()));
@@ -150,7 +154,8 @@ class AnsiSearch : public fake::ServerTest {
                    std::memcpy(bytes.data() + 8 + 20 * k + 4, products[k].second.data(),
                                products[k].second.size());
                  }
-                 std::memcpy(table, bytes.data(), bytes.size());
+                 std::memcpy(table, bytes.data(),
+                             std::min(bytes.size(), static_cast<std::size_t>(*size)));
                  return productResult;
                });
   }

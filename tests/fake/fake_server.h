@@ -61,13 +61,14 @@ class FakeServer {
     on(slot, [result](Arguments...) { return result; });
   }
 
-  // Keeps a copy of bytes that the server sees during the call being answered.
+  // Keeps a copy of bytes that the server sees during the call being answered (also when the
+  // script itself makes further calls first).
   void keep(std::vector<uint8_t> bytes) {
-    if (calls_.empty()) {
+    if (answering_.empty()) {
       ADD_FAILURE() << Interface::name << ": keep() outside a call";
       return;
     }
-    calls_.back().kept.push_back(std::move(bytes));
+    calls_[answering_.back()].kept.push_back(std::move(bytes));
   }
 
   const std::vector<RecordedCall>& calls() const { return calls_; }
@@ -127,6 +128,7 @@ class FakeServer {
     constexpr auto slot = std::get<I>(Interface::slots);
     using Reply = typename ReplyOf<std::remove_cv_t<decltype(slot)>>::type;
     calls_.push_back({slot.index, slot.name, {asWord(arguments)...}, {}});
+    const Answering answering(answering_, calls_.size() - 1);
     auto scripted = replies_.find(slot.index);
     if (scripted == replies_.end()) {
       std::fprintf(stderr, "\n*** %s::%s (slot %zu) was called, but the test scripted no reply\n",
@@ -145,7 +147,22 @@ class FakeServer {
     using type = std::function<Result(Arguments...)>;
   };
 
+  // Marks a recorded call as the one being answered for the length of its script.
+  class Answering {
+   public:
+    Answering(std::vector<std::size_t>& stack, std::size_t call) : stack_(stack) {
+      stack_.push_back(call);
+    }
+    ~Answering() { stack_.pop_back(); }
+    Answering(const Answering&) = delete;
+    Answering& operator=(const Answering&) = delete;
+
+   private:
+    std::vector<std::size_t>& stack_;
+  };
+
   kit::Identity identity_;
+  std::vector<std::size_t> answering_;
   std::map<std::size_t, std::any> replies_;
   std::vector<RecordedCall> calls_;
   int32_t references_ = 0;
