@@ -10,6 +10,7 @@
 #include <string>
 
 #include "answer_builder.h"
+#include "cpu_system_test.h"
 #include "cpusystem/model_table.h"
 #include "platform/seams.h"
 
@@ -261,15 +262,8 @@ TEST_F(AnsiSearch, ServerFailuresEndTheSearchButProductNumberFailuresDoNot) {
 
 // --- MRVCpuSystemW ---
 
-class UnicodeSearch : public fake::ServerTest {
+class UnicodeSearch : public test::UnicodeCpuSystemTest {
  protected:
-  void SetUp() override {
-    server = &install<ESCpuSystemW>();
-    ASSERT_EQ(MRVCpuSystemW::CreateCpuSystemW(cpu), 0);
-  }
-
-  fake::FakeServer<ESCpuSystemW>* server = nullptr;
-  std::unique_ptr<MRVCpuSystemW> cpu;
   platform::ScopedSleepHook sleeps{[] {}};
 };
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "answer_builder.h"
+#include "cpu_system_test.h"
 #include "platform/seams.h"
 
 namespace Morvane {
@@ -19,24 +20,8 @@ using foundation::ESCpuSystemW;
 
 constexpr int32_t kServerCode = static_cast<int32_t>(0x80A10001U);
 
-template <class Wrapper, class Interface>
-class CpuSystemTest : public fake::ServerTest {
- protected:
-  void SetUp() override {
-    server = &install<Interface>();
-    if constexpr (std::is_same_v<Wrapper, MRVCpuSystem>) {
-      ASSERT_EQ(MRVCpuSystem::CreateCpuSystem(cpu), 0);
-    } else {
-      ASSERT_EQ(MRVCpuSystemW::CreateCpuSystemW(cpu), 0);
-    }
-  }
-
-  fake::FakeServer<Interface>* server = nullptr;
-  std::unique_ptr<Wrapper> cpu;
-};
-
-using AnsiCpu = CpuSystemTest<MRVCpuSystem, ESCpuSystem>;
-using UnicodeCpu = CpuSystemTest<MRVCpuSystemW, ESCpuSystemW>;
+using AnsiCpu = test::AnsiCpuSystemTest;
+using UnicodeCpu = test::UnicodeCpuSystemTest;
 
 // --- CheckCPUType ---
 

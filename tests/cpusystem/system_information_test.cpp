@@ -8,6 +8,7 @@
 #include <string>
 
 #include "answer_builder.h"
+#include "cpu_system_test.h"
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
 #include "platform/seams.h"
@@ -17,16 +18,7 @@ namespace {
 
 using foundation::ESCpuSystemW;
 
-class SystemInformation : public fake::ServerTest {
- protected:
-  void SetUp() override {
-    server = &install<ESCpuSystemW>();
-    ASSERT_EQ(MRVCpuSystemW::CreateCpuSystemW(cpu), 0);
-  }
-
-  fake::FakeServer<ESCpuSystemW>* server = nullptr;
-  std::unique_ptr<MRVCpuSystemW> cpu;
-};
+using SystemInformation = test::UnicodeCpuSystemTest;
 
 TEST_F(SystemInformation, RequestRecordsCarryEveryFieldInOrder) {
   SYSTEMINFORMATION second;
