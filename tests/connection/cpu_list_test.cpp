@@ -35,10 +35,6 @@ void writeAddresses(uint8_t* record, const CpuBytes& cpu) {
   std::memcpy(record + 8, cpu.mac.data(), 6);
 }
 
-void writeU32(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
 // ANSI text written into a field, cut at the field's end (then without a NUL).
 void writeAnsiField(uint8_t* field, std::size_t width, const std::string& text) {
   std::memcpy(field, text.data(), std::min(width, text.size()));
@@ -79,7 +75,7 @@ struct UnicodeList : UnicodeKind {
     const auto pointTo = [&](std::size_t offset, const std::optional<std::string>& text) {
       if (!text) return;
       const char16_t* address = texts.emplace_back(utf16(*text)).c_str();
-      writeU32(record + offset, static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(address)));
+      fake::putAddressAt(record, offset, address);
     };
     pointTo(84, cpu.label);
     record[88] = 0xA5;  // the two bytes the library does not read
@@ -370,8 +366,7 @@ TEST_F(UnicodeCpuList, TextsBeyondAsciiComeUnitForUnit) {
       record[14 + 2 * i] = static_cast<uint8_t>(name[i] & 0xFF);
       record[15 + 2 * i] = static_cast<uint8_t>(name[i] >> 8);
     }
-    const auto address = static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(label.c_str()));
-    for (std::size_t i = 0; i < 4; ++i) record[84 + i] = static_cast<uint8_t>(address >> (8 * i));
+    fake::putAddressAt(record, 84, label.c_str());
     return 0;
   });
   std::vector<CPUINFO> list;

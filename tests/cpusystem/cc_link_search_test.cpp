@@ -214,8 +214,7 @@ TEST_F(AnsiSearch, StartIoNumbersAreReadThroughTheAddressTheRecordHoldsAfterTheC
   std::array<uint8_t, 128> ownTable{};
   ownTable[2 * 2] = 0x90;
   server->on(ESCpuSystem::GetSystemConstruction, [&ownTable](uint8_t* record) {
-    const auto address = static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(ownTable.data()));
-    for (std::size_t i = 0; i < 4; ++i) record[28 + i] = static_cast<uint8_t>(address >> (8 * i));
+    fake::putAddressAt(record, 28, ownTable.data());
     return 0;
   });
   std::vector<PlcUnitInfo> unitList;

@@ -91,6 +91,12 @@ inline uint16_t u16At(const std::vector<uint8_t>& bytes, std::size_t offset) {
   return static_cast<uint16_t>(bytes.at(offset) | (bytes.at(offset + 1) << 8));
 }
 
+// Writes `address` into a record the library lent, as a server writes an address it hands back.
+inline void putAddressAt(uint8_t* record, std::size_t offset, const void* address) {
+  const auto value = static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(address));
+  for (std::size_t i = 0; i < 4; ++i) record[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 template <class Pointer>
 Pointer pointerAt(const std::vector<uint8_t>& bytes, std::size_t offset) {
   return reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(u32At(bytes, offset)));
