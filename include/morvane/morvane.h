@@ -1,4 +1,4 @@
-// Everything Morvane offers: the records and all ten wrapper classes.
+// Everything Morvane offers: the records, all ten wrapper classes and the version.
 #pragma once
 
 #include <morvane/communication.h>
@@ -13,3 +13,4 @@
 #include <morvane/special_unit_w.h>
 #include <morvane/system.h>
 #include <morvane/system_w.h>
+#include <morvane/version.h>

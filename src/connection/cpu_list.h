@@ -56,8 +56,9 @@ struct UnicodeCpuList {
 };
 
 // The size of the buffer of `count` records. A count above `countLimit` taken as unsigned
-// (every negative count is) raises std::bad_alloc: its buffer would not fit in 32 bits.
-std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t countLimit);
+// (every negative count is) raises AllocationError: its buffer would not fit in 32 bits.
+std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t countLimit,
+                              foundation::Operation operation);
 
 // One record, starting from CPUINFO's defaults; the texts are read only inside their fields.
 template <class Layout>
@@ -90,17 +91,19 @@ int32_t getCpuListOnEther(const detail::ServerObject& self, const char* classNam
                           int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
   const foundation::Operation operation{className, "GetCpuListOnEther"};
   void* const server = self.live(className, operation.name);
-  const std::size_t size = cpuListBufferSize(cpuListCount, Layout::recordSize, Layout::countLimit);
+  const std::size_t size =
+      cpuListBufferSize(cpuListCount, Layout::recordSize, Layout::countLimit, operation);
+  const foundation::Sizing sizing{operation, "cpuListCount"};
   // Zero-filled, so a record that the server leaves alone decodes to empty texts and to no
   // label or comment address; a count of 0 still gets a valid, non-null address.
-  const auto buffer = foundation::zeroFilledArray<uint8_t>(size);
+  const auto buffer = foundation::zeroFilledArray<uint8_t>(size, sizing);
   const int32_t result =
       foundation::call(server, Interface::GetCpuListOnEther, cpuListCount, buffer.get());
 
   // Decoded whatever the result; built completely before it replaces the caller's list.
   const std::span<const uint8_t> records(buffer.get(), size);
   std::vector<CPUINFO> found;
-  foundation::reserveFor(found, size / Layout::recordSize);
+  foundation::reserveFor(found, size / Layout::recordSize, sizing);
   for (std::size_t at = 0; at < size; at += Layout::recordSize) {
     found.push_back(decodeCpu<Layout>(
         foundation::ByteReader(records.subspan(at, Layout::recordSize)), operation));

@@ -59,7 +59,8 @@ int32_t MRVCpuSystem::GetProductNumberInformation(int32_t unitNumber,
                                                   std::vector<ProductNumInfo>& productNumInfos) {
   void* server = _pESCpuSys.live(kClass, "GetProductNumberInformation");
   productNumInfos = std::vector<ProductNumInfo>{};
-  std::vector<uint8_t> table = foundation::zeroFilled<uint8_t>(cpusystem::kProductTableSize);
+  std::vector<uint8_t> table = foundation::zeroFilled<uint8_t>(
+      cpusystem::kProductTableSize, {{kClass, "GetProductNumberInformation"}, "the product table"});
   // Set to the buffer's size and never read back.
   int32_t size = static_cast<int32_t>(table.size());
   const int32_t result =

@@ -143,7 +143,8 @@ int32_t MRVCpuSystemW::GetSystemInformationData(std::vector<uint8_t>& lpucSystem
 }
 
 int32_t MRVCpuSystemW::GetSlotInformation(IqrSlotInfo& slotInfo) {
-  return cpusystem::readSlotInformation(_pESCpuSysW.live(kClass, "GetSlotInformation"), slotInfo);
+  return cpusystem::readSlotInformation(_pESCpuSysW.live(kClass, "GetSlotInformation"),
+                                        {kClass, "GetSlotInformation"}, slotInfo);
 }
 
 }  // namespace Morvane

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -72,9 +71,10 @@ bool accessEnded(void* server) {
 
 // A zero-filled buffer of exactly `size` bytes, with an address to write to also for no bytes;
 // a negative size is a request that cannot be met.
-std::unique_ptr<uint8_t[]> answerBuffer(int32_t size) {
-  if (size < 0) throw std::bad_alloc();
-  return foundation::zeroFilledArray<uint8_t>(static_cast<std::size_t>(size));
+std::unique_ptr<uint8_t[]> answerBuffer(int32_t size, foundation::Operation operation) {
+  const foundation::Sizing sizing{operation, "the answer size"};
+  if (size < 0) foundation::refuseAllocation(sizing, size, "it is negative");
+  return foundation::zeroFilledArray<uint8_t>(static_cast<std::size_t>(size), sizing);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ bool decodeSlotAnswer(std::span<const uint8_t> answer, IqrSlotInfo& slotInfo) {
   }
 }
 
-int32_t readSlotInformation(void* server, IqrSlotInfo& slotInfo) {
+int32_t readSlotInformation(void* server, foundation::Operation operation, IqrSlotInfo& slotInfo) {
   std::array<SYSTEMINFORMATION, 3> requests{};
   requests[0].systemInformationNo = kSlotStatusNo;
   requests[1].systemInformationNo = kXyNo;
@@ -137,7 +137,7 @@ int32_t readSlotInformation(void* server, IqrSlotInfo& slotInfo) {
   result = foundation::call(server, ESCpuSystemW::GetSystemInformationSize, &size);
   if (result != 0) return result;
   // The whole buffer is decoded: the size the server may write back is not a length of it.
-  const auto answer = answerBuffer(size);
+  const auto answer = answerBuffer(size, operation);
   const auto length = static_cast<std::size_t>(size);
   result = foundation::call(server, ESCpuSystemW::GetSystemInformationData, answer.get(), &size);
   if (result != 0) return result;

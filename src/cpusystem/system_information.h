@@ -9,6 +9,7 @@
 #include <morvane/records.h>
 
 #include "cpusystem/slot_table.h"
+#include "foundation/operation.h"
 
 namespace Morvane::cpusystem {
 
@@ -22,7 +23,7 @@ bool decodeSlotAnswer(std::span<const uint8_t> answer, IqrSlotInfo& slotInfo);
 // Reads the slot table through the ESCpuSystemW object `server`: the three requests, the
 // access wait, the size and the answer. Returns 0, the server's code, or -1 for an access
 // wait that ran out or a malformed answer; the table is changed only on 0. A negative answer
-// size throws std::bad_alloc.
-int32_t readSlotInformation(void* server, IqrSlotInfo& slotInfo);
+// size throws AllocationError, named for `operation`.
+int32_t readSlotInformation(void* server, foundation::Operation operation, IqrSlotInfo& slotInfo);
 
 }  // namespace Morvane::cpusystem

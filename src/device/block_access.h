@@ -72,7 +72,8 @@ class BlockCall {
 template <class Interface>
 int32_t readInPlace(BlockCall<Interface>& block, uint32_t dwLength, uint32_t countSent,
                     std::vector<typename BlockCall<Interface>::Element>& arrayValue) {
-  arrayValue = zeroFilled<typename BlockCall<Interface>::Element>(dwLength);
+  arrayValue =
+      zeroFilled<typename BlockCall<Interface>::Element>(dwLength, {block.operation(), "dwLength"});
   return block.read(countSent, dwLength == 0 ? nullptr : arrayValue.data());
 }
 
@@ -82,8 +83,9 @@ int32_t readInPlace(BlockCall<Interface>& block, uint32_t dwLength, uint32_t cou
 template <class Interface, class CallerElement>
 int32_t readStaged(BlockCall<Interface>& block, uint32_t dwLength,
                    std::vector<CallerElement>& arrayValue) {
-  arrayValue = zeroFilled<CallerElement>(dwLength);
-  StagingBuffer<typename BlockCall<Interface>::Element> staging(dwLength);
+  const Sizing sizing{block.operation(), "dwLength"};
+  arrayValue = zeroFilled<CallerElement>(dwLength, sizing);
+  StagingBuffer<typename BlockCall<Interface>::Element> staging(dwLength, sizing);
   const int32_t result = block.read(dwLength, staging.data());
   const auto read = staging.elements();
   for (std::size_t index = 0; index < read.size(); ++index) arrayValue[index] = read[index];
@@ -98,7 +100,8 @@ int32_t writeInPlace(BlockCall<Interface>& block,
   if (arrayValue.empty()) {
     throw std::out_of_range(foundation::messageFor(block.operation(), "arrayValue is empty"));
   }
-  return block.write(countOf(arrayValue.size()), arrayValue.data());
+  return block.write(countOf(arrayValue.size(), {block.operation(), "arrayValue"}),
+                     arrayValue.data());
 }
 
 // Copies the caller's elements into a zero-filled staging buffer of `countSent` elements of the
@@ -108,7 +111,7 @@ template <class Interface, class CallerElement>
 int32_t writeStaged(BlockCall<Interface>& block, const std::vector<CallerElement>& arrayValue,
                     uint32_t countSent) {
   using Element = typename BlockCall<Interface>::Element;
-  StagingBuffer<Element> staging(countSent);
+  StagingBuffer<Element> staging(countSent, {block.operation(), "arrayValue"});
   const auto written = staging.elements();
   for (std::size_t index = 0; index < arrayValue.size() && index < written.size(); ++index) {
     written[index] = static_cast<Element>(arrayValue[index]);

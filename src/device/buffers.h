@@ -1,6 +1,6 @@
 // The buffers of one device call: zero-filled result arrays, staging buffers lent to the server,
 // and the 32-bit counts the server is given. A size that cannot be allocated is reported as
-// std::bad_alloc before the server is called.
+// AllocationError (a std::bad_alloc) before the server is called.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "foundation/allocation.h"
@@ -18,18 +19,23 @@ namespace Morvane::device {
 
 using foundation::zeroFilled;
 
+using foundation::Sizing;
+
 // The 32-bit count of an array the caller handed in.
-inline uint32_t countOf(std::size_t length) {
+inline uint32_t countOf(std::size_t length, Sizing sizing) {
   if constexpr (sizeof(std::size_t) > sizeof(uint32_t)) {
-    if (length > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();
+    if (length > std::numeric_limits<uint32_t>::max()) {
+      foundation::refuseAllocation(sizing, length, "the server takes 32-bit counts");
+    }
   }
   return static_cast<uint32_t>(length);
 }
 
 // count x factor as a 32-bit count; a product that does not fit could never be allocated.
-inline uint32_t scaledCount(uint32_t count, uint32_t factor) {
+inline uint32_t scaledCount(uint32_t count, uint32_t factor, Sizing sizing) {
   if (factor != 0 && count > std::numeric_limits<uint32_t>::max() / factor) {
-    throw std::bad_alloc();
+    foundation::refuseAllocation(sizing, count,
+                                 "times " + std::to_string(factor) + " it does not fit in 32 bits");
   }
   return count * factor;
 }
@@ -39,8 +45,8 @@ inline uint32_t scaledCount(uint32_t count, uint32_t factor) {
 template <class Element>
 class StagingBuffer {
  public:
-  explicit StagingBuffer(std::size_t count)
-      : elements_(foundation::zeroFilledArray<Element>(count)), count_(count) {}
+  StagingBuffer(std::size_t count, Sizing sizing)
+      : elements_(foundation::zeroFilledArray<Element>(count, sizing)), count_(count) {}
 
   Element* data() noexcept { return elements_.get(); }
   std::span<Element> elements() noexcept { return {elements_.get(), count_}; }

@@ -56,7 +56,8 @@ int32_t MRVDeviceBlock::WriteDirect(const String& strDevice,
 int32_t MRVDeviceBlock::WriteDirect(const String& strDevice,
                                     const std::vector<uint64_t>& arrayValue) {
   Block block(_pESDevBlk, {kClass, "WriteDirect"}, strDevice);
-  return device::writeStaged(block, arrayValue, device::countOf(arrayValue.size()));
+  return device::writeStaged(block, arrayValue,
+                             device::countOf(arrayValue.size(), {block.operation(), "arrayValue"}));
 }
 
 }  // namespace Morvane

@@ -15,8 +15,8 @@ using Block = device::BlockCall<foundation::ESDeviceBlockW>;
 // A bit device is counted in points, 16 to each element of the caller's.
 constexpr uint32_t kPointsPerElement = 16;
 
-uint32_t countSent(uint32_t length, bool bitDevice) {
-  return bitDevice ? device::scaledCount(length, kPointsPerElement) : length;
+uint32_t countSent(uint32_t length, bool bitDevice, device::Sizing sizing) {
+  return bitDevice ? device::scaledCount(length, kPointsPerElement, sizing) : length;
 }
 }  // namespace
 
@@ -46,15 +46,16 @@ int32_t MRVDeviceBlockW::ReadDirect(uint32_t dwLength, const String& strDevice,
                                     std::vector<uint64_t>& arrayValue, bool bitDevice) {
   Block block(_pESDevBlkW, {kClass, "ReadDirect"}, strDevice);
   // A count that does not fit is refused before the caller's array is touched.
-  const uint32_t count = countSent(dwLength, bitDevice);
+  const uint32_t count = countSent(dwLength, bitDevice, {block.operation(), "dwLength"});
   return device::readInPlace(block, dwLength, count, arrayValue);
 }
 
 int32_t MRVDeviceBlockW::WriteDirect(const String& strDevice,
                                      const std::vector<uint64_t>& arrayValue, bool bitDevice) {
   Block block(_pESDevBlkW, {kClass, "WriteDirect"}, strDevice);
-  return device::writeStaged(block, arrayValue,
-                             countSent(device::countOf(arrayValue.size()), bitDevice));
+  const device::Sizing sizing{block.operation(), "arrayValue"};
+  return device::writeStaged(
+      block, arrayValue, countSent(device::countOf(arrayValue.size(), sizing), bitDevice, sizing));
 }
 
 }  // namespace Morvane

@@ -62,17 +62,20 @@ int32_t MRVDeviceRandomW::ReadDirect(const std::vector<OptString>& arrayBitDevic
     throw std::invalid_argument(foundation::messageFor(
         {kClass, "ReadDirect"}, "arrayBitValue and arrayWordValue are the same array"));
   }
-  const device::PackedNameList bits(arrayBitDevice);
-  const device::PackedNameList words(arrayWordDevice);
-  const device::PackedNameList doubleWords(arrayDWordDevice);
-  const device::PackedNameList quadWords(arrayQWordDevice);
+  const foundation::Operation operation{kClass, "ReadDirect"};
+  const device::PackedNameList bits(arrayBitDevice, {operation, "arrayBitDevice"});
+  const device::PackedNameList words(arrayWordDevice, {operation, "arrayWordDevice"});
+  const device::PackedNameList doubleWords(arrayDWordDevice, {operation, "arrayDWordDevice"});
+  const device::PackedNameList quadWords(arrayQWordDevice, {operation, "arrayQWordDevice"});
 
   // All four new arrays exist before any of the caller's is replaced, so a refused allocation
   // leaves every one of them as it was.
-  auto bitValues = device::zeroFilled<uint16_t>(bits.count());
-  auto wordValues = device::zeroFilled<uint16_t>(words.count());
-  auto doubleWordValues = device::zeroFilled<uint32_t>(doubleWords.count());
-  auto quadWordValues = device::zeroFilled<uint64_t>(quadWords.count());
+  auto bitValues = device::zeroFilled<uint16_t>(bits.count(), {operation, "arrayBitValue"});
+  auto wordValues = device::zeroFilled<uint16_t>(words.count(), {operation, "arrayWordValue"});
+  auto doubleWordValues =
+      device::zeroFilled<uint32_t>(doubleWords.count(), {operation, "arrayDWordValue"});
+  auto quadWordValues =
+      device::zeroFilled<uint64_t>(quadWords.count(), {operation, "arrayQWordValue"});
   arrayBitValue = std::move(bitValues);
   arrayWordValue = std::move(wordValues);
   arrayDWordValue = std::move(doubleWordValues);
@@ -91,8 +94,9 @@ int32_t MRVDeviceRandomW::ReadWordDirect(const std::vector<OptString>& arrayWord
                                          ErrCheckFlag errorCheck,
                                          std::vector<uint16_t>& arrayWordValue) {
   void* object = _pESDevRndW.live(kClass, "ReadWordDirect");
-  const device::PackedNameList words(arrayWordDevice);
-  arrayWordValue = device::zeroFilled<uint16_t>(words.count());
+  const foundation::Operation operation{kClass, "ReadWordDirect"};
+  const device::PackedNameList words(arrayWordDevice, {operation, "arrayWordDevice"});
+  arrayWordValue = device::zeroFilled<uint16_t>(words.count(), {operation, "arrayWordValue"});
 
   // Only the word kind is read: the other three get no name buffer and no value buffer.
   return foundation::call(object, ESDeviceRandomW::ReadDirect, uint32_t{0}, words.count(),

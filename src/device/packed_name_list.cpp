@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 
 #include "device/buffers.h"
 #include "foundation/allocation.h"
@@ -17,12 +16,14 @@ constexpr uint32_t kUnitsPerEntry = 16;
 
 // What the present names take, each with its NUL. A sum that overflows could never be
 // allocated.
-std::size_t unitsNeeded(const std::vector<OptString>& names) {
+std::size_t unitsNeeded(const std::vector<OptString>& names, foundation::Sizing sizing) {
   std::size_t needed = 0;
   for (const auto& name : names) {
     if (!name) continue;
     const std::size_t units = name->size() + 1;
-    if (units > std::numeric_limits<std::size_t>::max() - needed) throw std::bad_alloc();
+    if (units > std::numeric_limits<std::size_t>::max() - needed) {
+      foundation::refuseAllocation(sizing, names.size(), "its names do not fit in one buffer");
+    }
     needed += units;
   }
   return needed;
@@ -33,10 +34,11 @@ std::size_t unitsNeeded(const std::vector<OptString>& names) {
 // The buffer gets its final size before anything is packed: 16 units per entry, or more when the
 // present names need more. The server is told no size, so a larger buffer only keeps long names
 // inside it.
-PackedNameList::PackedNameList(const std::vector<OptString>& names)
-    : count_(countOf(names.size())),
-      size_(std::max<std::size_t>(scaledCount(count_, kUnitsPerEntry), unitsNeeded(names))),
-      units_(foundation::zeroFilledArray<char16_t>(size_)) {
+PackedNameList::PackedNameList(const std::vector<OptString>& names, foundation::Sizing sizing)
+    : count_(countOf(names.size(), sizing)),
+      size_(std::max<std::size_t>(scaledCount(count_, kUnitsPerEntry, sizing),
+                                  unitsNeeded(names, sizing))),
+      units_(foundation::zeroFilledArray<char16_t>(size_, sizing)) {
   std::size_t position = 0;
   for (const auto& name : names) {
     if (!name) continue;

@@ -9,13 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/allocation.h"
+
 namespace Morvane::device {
 
 class PackedNameList {
  public:
   // Packs `names` in list order. Absent entries are skipped but counted; names are copied
-  // literally. Throws std::bad_alloc when the buffer cannot be allocated.
-  explicit PackedNameList(const std::vector<OptString>& names);
+  // literally. Throws AllocationError, named by `sizing`, when the buffer cannot be allocated.
+  PackedNameList(const std::vector<OptString>& names, foundation::Sizing sizing);
 
   // The number of entries, absent ones included: the count the server is given.
   uint32_t count() const noexcept { return count_; }

@@ -1,49 +1,86 @@
-// Buffers and lists made by an operation. A size that no container can have (std::length_error)
-// is as unallocatable as one the heap refuses, so both are reported as std::bad_alloc.
+// Buffers and lists made by an operation. Every refusal, whether the library's own (a count or
+// size that no buffer can have) or the heap's, raises Morvane::AllocationError, a std::bad_alloc
+// that names the operation, the argument the buffer is sized from and its value.
 #pragma once
+
+#include <morvane/errors.h>
 
 #include <cstddef>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "foundation/operation.h"
 #include "platform/seams.h"
 
 namespace Morvane::foundation {
+
+// What a buffer is sized from: the operation and the name of the argument (or of the value the
+// server gave) whose value sets the size.
+struct Sizing {
+  Operation operation;
+  const char* argument;
+};
+
+// "Class::Operation: argument value cannot be allocated (reason)".
+template <class Value>
+[[noreturn]] void refuseAllocation(Sizing sizing, Value value, std::string_view reason) {
+  std::string what(sizing.argument);
+  what.append(" ").append(std::to_string(value)).append(" cannot be allocated (");
+  what.append(reason).append(")");
+  throw AllocationError(messageFor(sizing.operation, what));
+}
 
 // Every buffer of an operation comes through here, so a test can make any one of them fail.
 inline void checkAllocation() {
   if (platform::seam::allocationFails()) throw std::bad_alloc();
 }
 
+// Runs `make`, reporting a size that no container can have (std::length_error) and the heap's
+// refusal as an AllocationError for `count` elements.
+template <class Make>
+auto allocating(std::size_t count, Sizing sizing, Make make) {
+  try {
+    return make();
+  } catch (const std::length_error&) {
+    refuseAllocation(sizing, count, "more elements than one buffer can hold");
+  } catch (const std::bad_array_new_length&) {
+    refuseAllocation(sizing, count, "more elements than one buffer can hold");
+  } catch (const std::bad_alloc&) {
+    // Should even the message find no memory, that std::bad_alloc is what the caller gets.
+    refuseAllocation(sizing, count, "the heap refused it");
+  }
+}
+
 // A new vector of `count` zero (value-initialised) elements.
 template <class Element>
-std::vector<Element> zeroFilled(std::size_t count) {
-  checkAllocation();
-  try {
+std::vector<Element> zeroFilled(std::size_t count, Sizing sizing) {
+  return allocating(count, sizing, [count] {
+    checkAllocation();
     return std::vector<Element>(count);
-  } catch (const std::length_error&) {
-    throw std::bad_alloc();
-  }
+  });
 }
 
 // A new array of `count` zero elements, with a valid address also when `count` is 0.
 // (new[] reports a byte size that overflows as std::bad_array_new_length, a std::bad_alloc.)
 template <class Element>
-std::unique_ptr<Element[]> zeroFilledArray(std::size_t count) {
-  checkAllocation();
-  return std::make_unique<Element[]>(count);
+std::unique_ptr<Element[]> zeroFilledArray(std::size_t count, Sizing sizing) {
+  return allocating(count, sizing, [count] {
+    checkAllocation();
+    return std::make_unique<Element[]>(count);
+  });
 }
 
 // Room for `count` elements in `list`.
 template <class Element>
-void reserveFor(std::vector<Element>& list, std::size_t count) {
-  try {
+void reserveFor(std::vector<Element>& list, std::size_t count, Sizing sizing) {
+  allocating(count, sizing, [&list, count] {
     list.reserve(count);
-  } catch (const std::length_error&) {
-    throw std::bad_alloc();
-  }
+    return 0;
+  });
 }
 
 }  // namespace Morvane::foundation

@@ -79,8 +79,8 @@ int32_t MRVSpecialUnitW::GetSLMPData(int32_t& offset, int32_t& size,
         {kClass, "GetSLMPData"}, "size is negative (" + std::to_string(requested) + ")"));
   }
   // Made before slmpData is touched, so a failed allocation leaves the caller's array as it was.
-  std::vector<uint8_t> answer =
-      foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(requested));
+  std::vector<uint8_t> answer = foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(requested),
+                                                                {{kClass, "GetSLMPData"}, "size"});
   slmpData = std::move(answer);
   if (requested == 0) return kNoBytes;
   return foundation::call(server, ESSpecialUnitW::GetSLMPData, &offset, &size, slmpData.data());

@@ -27,6 +27,8 @@ struct CpuBytes {
   std::optional<std::string> comment;
 };
 
+constexpr foundation::Operation kOperation{"MRVCommunication", "GetCpuListOnEther"};
+
 String utf16(std::string_view ascii) { return String(ascii.begin(), ascii.end()); }
 
 void writeAddresses(uint8_t* record, const CpuBytes& cpu) {
@@ -219,8 +221,15 @@ TYPED_TEST(CpuList, CountsWhoseBufferWouldNotFitRaiseBadAllocWithoutCallingTheSe
   for (int32_t count :
        {limit + 1, std::numeric_limits<int32_t>::max(), -1, std::numeric_limits<int32_t>::min()}) {
     auto list = this->callersList();
-    EXPECT_THROW(this->wrapper->GetCpuListOnEther(count, list), std::bad_alloc)
-        << "count " << count;
+    try {
+      this->wrapper->GetCpuListOnEther(count, list);
+      ADD_FAILURE() << "count " << count << " was accepted";
+    } catch (const std::bad_alloc& error) {
+      EXPECT_EQ(std::string(error.what()),
+                std::string(TypeParam::className) + "::GetCpuListOnEther: cpuListCount " +
+                    std::to_string(count) + " cannot be allocated (a buffer holds at most " +
+                    std::to_string(limit) + " records)");
+    }
     ASSERT_EQ(list.size(), 2U);
     EXPECT_EQ(list[1].CpuName(), u"R00CPU");
   }
@@ -233,13 +242,15 @@ TYPED_TEST(CpuList, TheLimitIsTheLargestCountWhoseBufferFitsInThirtyTwoBits) {
   EXPECT_EQ(Layout::countLimit, TypeParam::countLimit);
   const auto limit = static_cast<int32_t>(TypeParam::countLimit);
   const std::size_t size =
-      connection::cpuListBufferSize(limit, Layout::recordSize, Layout::countLimit);
+      connection::cpuListBufferSize(limit, Layout::recordSize, Layout::countLimit, kOperation);
   EXPECT_EQ(size, std::size_t{TypeParam::countLimit} * TypeParam::recordSize);
   EXPECT_LE(uint64_t{TypeParam::countLimit} * TypeParam::recordSize, 0xFFFFFFFFULL);
   EXPECT_GT((uint64_t{TypeParam::countLimit} + 1) * TypeParam::recordSize, 0xFFFFFFFFULL);
-  EXPECT_THROW(connection::cpuListBufferSize(limit + 1, Layout::recordSize, Layout::countLimit),
-               std::bad_alloc);
-  EXPECT_EQ(connection::cpuListBufferSize(0, Layout::recordSize, Layout::countLimit), 0U);
+  EXPECT_THROW(
+      connection::cpuListBufferSize(limit + 1, Layout::recordSize, Layout::countLimit, kOperation),
+      AllocationError);
+  EXPECT_EQ(connection::cpuListBufferSize(0, Layout::recordSize, Layout::countLimit, kOperation),
+            0U);
 }
 
 TYPED_TEST(CpuList, SearchLendsTheCallersCountAndNeverWritesItItself) {

@@ -2,6 +2,10 @@
 // README's example, kept compiling here.
 #include <morvane/morvane.h>
 
+// The generated version header is reachable through the target.
+static_assert(MORVANE_VERSION ==
+              MORVANE_VERSION_MAJOR * 10000 + MORVANE_VERSION_MINOR * 100 + MORVANE_VERSION_PATCH);
+
 using namespace Morvane;
 
 static void readTenWords() {

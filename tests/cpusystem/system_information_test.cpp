@@ -122,7 +122,8 @@ class SlotRead : public ::testing::Test {
   void reset() { server = std::make_unique<fake::FakeServer<ESCpuSystemW>>(); }
 
   int32_t read(IqrSlotInfo& table) {
-    return cpusystem::readSlotInformation(server->pointer(), table);
+    return cpusystem::readSlotInformation(server->pointer(),
+                                          {"MRVCpuSystemW", "GetSlotInformation"}, table);
   }
 
   std::unique_ptr<fake::FakeServer<ESCpuSystemW>> server =
@@ -241,7 +242,14 @@ TEST_F(SlotRead, AnswerSizesThatNoBufferCanHave) {
     *size = -2;
     return 0;
   });
-  EXPECT_THROW(read(table), std::bad_alloc);
+  try {
+    read(table);
+    ADD_FAILURE() << "a negative answer size was accepted";
+  } catch (const std::bad_alloc& error) {
+    EXPECT_STREQ(error.what(),
+                 "MRVCpuSystemW::GetSlotInformation: the answer size -2 cannot be "
+                 "allocated (it is negative)");
+  }
   EXPECT_EQ(server->callsTo(ESCpuSystemW::GetSystemInformationData), 0U);
 }
 

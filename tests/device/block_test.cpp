@@ -307,13 +307,36 @@ TEST_F(DeviceBlockTest, RefusalsReachNoServerAndLeaveTheCallersArray) {
     EXPECT_EQ(values, before);
     EXPECT_EQ(serverCalls(), 0U);
   };
-  for (Form form : {Form::Ansi32, Form::Ansi64, Form::Unicode, Form::UnicodeBits}) {
-    SCOPED_TRACE(nameOf(form));
+  // Lengths whose array can never be allocated; for bit devices the count x 16 overflows.
+  struct Refusal {
+    Form form;
+    uint32_t tooLong;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {Form::Ansi32, 0xFFFFFFFF,
+       "MRVDeviceBlock::ReadDirect: dwLength 4294967295 cannot be allocated (more elements than "
+       "one buffer can hold)"},
+      {Form::Ansi64, 0xFFFFFFFF,
+       "MRVDeviceBlock::ReadDirect: dwLength 4294967295 cannot be allocated (more elements than "
+       "one buffer can hold)"},
+      {Form::Unicode, 0xFFFFFFFF,
+       "MRVDeviceBlockW::ReadDirect: dwLength 4294967295 cannot be allocated (more elements than "
+       "one buffer can hold)"},
+      {Form::UnicodeBits, 0x10000000,
+       "MRVDeviceBlockW::ReadDirect: dwLength 268435456 cannot be allocated (times 16 it does "
+       "not fit in 32 bits)"},
+  };
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(nameOf(refusal.form));
     uint32_t address = 0;
     std::vector<uint64_t> values = before;
-    // A length whose array can never be allocated; for bit devices the count x 16 overflows.
-    const uint32_t tooLong = form == Form::UnicodeBits ? 0x10000000 : 0xFFFFFFFF;
-    EXPECT_THROW(read(form, tooLong, u"D0", values, address), std::bad_alloc);
+    try {
+      read(refusal.form, refusal.tooLong, u"D0", values, address);
+      ADD_FAILURE() << "a length that cannot be allocated was accepted";
+    } catch (const std::bad_alloc& error) {
+      EXPECT_STREQ(error.what(), refusal.message);
+    }
     expectUntouched(values);
   }
   {

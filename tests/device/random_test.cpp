@@ -184,7 +184,7 @@ TEST(PackedNameList, HasSixteenUnitsPerEntryOrWhatItsNamesNeedWhenThatIsMore) {
       {{twenty, std::nullopt, twenty}, 48},
   };
   for (const auto& row : cases) {
-    const device::PackedNameList list(row.names);
+    const device::PackedNameList list(row.names, {{"MRVDeviceRandomW", "ReadDirect"}, "names"});
     EXPECT_EQ(list.count(), row.names.size());
     EXPECT_EQ(list.size(), row.units) << row.names.size() << " entries";
     EXPECT_NE(list.data(), nullptr);

@@ -242,7 +242,14 @@ TEST_F(SpecialUnitTest, GetSLMPDataThatCannotMakeItsArrayLeavesTheCallersArray) 
   int32_t size = 5;
   std::vector<uint8_t> slmpData = {7, 8};
   platform::ScopedAllocationFailure failure(1);
-  EXPECT_THROW(unit->GetSLMPData(offset, size, slmpData), std::bad_alloc);
+  try {
+    unit->GetSLMPData(offset, size, slmpData);
+    ADD_FAILURE() << "no allocation failed";
+  } catch (const std::bad_alloc& error) {
+    // The heap's refusal is named like the library's own.
+    EXPECT_STREQ(error.what(),
+                 "MRVSpecialUnitW::GetSLMPData: size 5 cannot be allocated (the heap refused it)");
+  }
   EXPECT_EQ(slmpData, (std::vector<uint8_t>{7, 8}));
   EXPECT_EQ(size, 5);
   EXPECT_TRUE(server->calls().empty());
