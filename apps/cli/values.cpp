@@ -21,8 +21,8 @@ uint32_t pair(const std::vector<uint64_t>& elements, size_t index) {
 std::string textFromWords(const std::vector<uint64_t>& elements) {
   std::string text;
   for (uint64_t element : elements) {
-    for (int shift : {0, 8}) {
-      char c = static_cast<char>((word(element) >> shift) & 0xFFU);
+    for (unsigned shift : {0U, 8U}) {
+      char c = static_cast<char>((static_cast<unsigned>(word(element)) >> shift) & 0xFFU);
       if (c == '\0') return text;
       text += c;
     }
