@@ -12,13 +12,22 @@ namespace {
 
 constexpr Morvane::foundation::Operation kOperation{"Fuzz", "GetCpuListOnEther"};
 
+// The whole records of `bytes`; a partial record at the end is refused and changes nothing.
 template <class Layout>
-void decodeAll(std::vector<uint8_t> bytes, std::size_t nameLimit) {
-  for (std::size_t at = 0; at + Layout::recordSize <= bytes.size(); at += Layout::recordSize) {
-    const auto record = std::span(bytes).subspan(at, Layout::recordSize);
-    const Morvane::foundation::ByteReader reader(record);
-    const auto cpu = Morvane::connection::decodeCpu<Layout>(reader, kOperation);
+void decodeAll(const std::vector<uint8_t>& bytes, std::size_t nameLimit) {
+  const std::size_t whole = bytes.size() - bytes.size() % Layout::recordSize;
+  std::vector<Morvane::CPUINFO> list;
+  if (!Morvane::connection::decodeCpuList<Layout>(std::span(bytes).first(whole), kOperation,
+                                                  list)) {
+    std::abort();
+  }
+  if (list.size() != whole / Layout::recordSize) std::abort();
+  for (const auto& cpu : list) {
     if (cpu.CpuName().size() > nameLimit) std::abort();
+  }
+  if (whole != bytes.size()) {
+    if (Morvane::connection::decodeCpuList<Layout>(bytes, kOperation, list)) std::abort();
+    if (list.size() != whole / Layout::recordSize) std::abort();
   }
 }
 

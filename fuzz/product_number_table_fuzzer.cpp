@@ -11,12 +11,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::vector<uint8_t> table(Morvane::cpusystem::kProductTableSize, 0);
   std::copy_n(data, std::min(size, table.size()), table.begin());
-  const auto entries = Morvane::cpusystem::decodeProductNumberTable(table);
-  if (entries && entries->size() > 65) std::abort();
-  if (entries) {
-    for (const auto& entry : *entries) {
-      if (entry.ProductNum.size() > 16) std::abort();
-    }
+  std::vector<Morvane::ProductNumInfo> entries(1);
+  if (!Morvane::cpusystem::decodeProductNumberTable(table, {"Fuzz", "Products"}, entries)) {
+    // A refused table leaves the entries as they were.
+    if (entries.size() != 1) std::abort();
+    return 0;
+  }
+  if (entries.size() > 65) std::abort();
+  for (const auto& entry : entries) {
+    if (entry.ProductNum.size() > 16) std::abort();
   }
   return 0;
 }

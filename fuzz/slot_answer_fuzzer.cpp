@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Morvane::IqrSlotInfo table;
   table.UnitName[3] = u"earlier";
   try {
-    if (!Morvane::cpusystem::decodeSlotAnswer(answer, table)) {
+    if (!Morvane::cpusystem::decodeSlotAnswer(answer, {"Fuzz", "SlotAnswer"}, table)) {
       if (table.UnitName[3] != u"earlier" || table.XyTopNum[0] != 0xFFFE) std::abort();
     }
   } catch (const std::invalid_argument&) {

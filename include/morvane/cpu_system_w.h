@@ -66,9 +66,10 @@ class MRVCpuSystemW {
   friend struct detail::Factory;
   explicit MRVCpuSystemW(detail::ServerObject object);
 
-  // Reads the slot table into slotInfo in place: 0, the server's code, or -1 for an access
-  // wait that ran out or a malformed answer; the table changes only on 0.
-  int32_t GetSlotInformation(IqrSlotInfo& slotInfo);
+  // Reads the slot table into slotInfo in place for the public operation named `operation`,
+  // which every error message names: 0, the server's code, or -1 for an access wait that ran
+  // out or a malformed answer; the table changes only on 0.
+  int32_t GetSlotInformation(const char* operation, IqrSlotInfo& slotInfo);
 
   detail::ServerObject _pESCpuSysW;
 };

@@ -15,21 +15,23 @@ std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t co
   return static_cast<std::size_t>(count) * recordSize;
 }
 
-void AnsiCpuList::labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
+void AnsiCpuList::labelAndComment(foundation::ByteReader& record, CPUINFO& cpu,
                                   foundation::Operation operation) {
-  cpu.Label = foundation::incomingField<Kind>(record.span(31, 11), operation, "cpuList.Label");
-  cpu.Comment = foundation::incomingField<Kind>(record.span(42, 65), operation, "cpuList.Comment");
+  cpu.Label = foundation::incomingField<Kind>(record.take(11).bytes(), operation, "cpuList.Label");
+  cpu.Comment =
+      foundation::incomingField<Kind>(record.take(65).bytes(), operation, "cpuList.Comment");
 }
 
-void UnicodeCpuList::labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
+void UnicodeCpuList::labelAndComment(foundation::ByteReader& record, CPUINFO& cpu,
                                      foundation::Operation operation) {
   // Addresses the server wrote into the record; 0 (also where it wrote nothing) is no text.
-  const auto textAt = [&](std::size_t offset, const char* argument) {
-    return foundation::incomingAt<Kind>(
-        static_cast<const char16_t*>(foundation::addressAt(record, offset)), operation, argument);
+  const auto textAt = [&](const char* argument) {
+    return foundation::incomingAt<Kind>(static_cast<const char16_t*>(record.address()), operation,
+                                        argument);
   };
-  cpu.Label = textAt(84, "cpuList.Label");
-  cpu.Comment = textAt(90, "cpuList.Comment");
+  cpu.Label = textAt("cpuList.Label");  // offset 84
+  record.skip(2);
+  cpu.Comment = textAt("cpuList.Comment");  // offset 90
 }
 
 }  // namespace Morvane::connection

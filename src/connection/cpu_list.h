@@ -32,7 +32,8 @@ struct AnsiCpuList {
   // The largest count whose buffer size still fits in 32 bits.
   static constexpr uint32_t countLimit = 40'139'881;
   static constexpr std::size_t nameLength = 17;
-  static void labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
+  // Reads on from offset 31.
+  static void labelAndComment(foundation::ByteReader& record, CPUINFO& cpu,
                               foundation::Operation operation);
 };
 
@@ -51,7 +52,8 @@ struct UnicodeCpuList {
   static constexpr std::size_t recordSize = 94;
   static constexpr uint32_t countLimit = 45'691'141;
   static constexpr std::size_t nameLength = 70;
-  static void labelAndComment(const foundation::ByteReader& record, CPUINFO& cpu,
+  // Reads on from offset 84.
+  static void labelAndComment(foundation::ByteReader& record, CPUINFO& cpu,
                               foundation::Operation operation);
 };
 
@@ -62,20 +64,37 @@ std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t co
 
 // One record, starting from CPUINFO's defaults; the texts are read only inside their fields.
 template <class Layout>
-CPUINFO decodeCpu(const foundation::ByteReader& record, foundation::Operation operation) {
+CPUINFO decodeCpu(foundation::ByteReader record, foundation::Operation operation) {
   CPUINFO cpu;
   cpu.ConnectType = ConnectType::Ether;
-  const auto copyInto = [&record](auto& target, std::size_t offset) {
-    const auto bytes = record.span(offset, target.size());
+  const auto copyInto = [&record](auto& target) {
+    const auto bytes = record.take(target.size()).bytes();
     for (std::size_t i = 0; i < target.size(); ++i) target[i] = bytes[i];
   };
-  copyInto(cpu.IpAddress, 0);
-  copyInto(cpu.SubNetMask, 4);
-  copyInto(cpu.MacAddress, 8);
-  cpu.CpuName(foundation::incomingField<typename Layout::Kind>(record.span(14, Layout::nameLength),
-                                                               operation, "cpuList.CpuName"));
+  copyInto(cpu.IpAddress);   // offset 0
+  copyInto(cpu.SubNetMask);  // offset 4
+  copyInto(cpu.MacAddress);  // offset 8
+  cpu.CpuName(foundation::incomingField<typename Layout::Kind>(
+      record.take(Layout::nameLength).bytes(), operation, "cpuList.CpuName"));  // offset 14
   Layout::labelAndComment(record, cpu, operation);
   return cpu;
+}
+
+// The records of `bytes`, whole records only, in order, into `cpuList`; false, with the list
+// unchanged, when the bytes are no whole number of records.
+template <class Layout>
+bool decodeCpuList(std::span<const uint8_t> records, foundation::Operation operation,
+                   std::vector<CPUINFO>& cpuList) {
+  foundation::ByteReader bytes(records);
+  if (bytes.remaining() % Layout::recordSize != 0) return false;
+  std::vector<CPUINFO> found;
+  foundation::reserveFor(found, bytes.remaining() / Layout::recordSize,
+                         {operation, "cpuListCount"});
+  while (bytes.remaining() > 0) {
+    found.push_back(decodeCpu<Layout>(bytes.take(Layout::recordSize), operation));
+  }
+  cpuList = std::move(found);
+  return true;
 }
 
 template <class Interface>
@@ -93,22 +112,15 @@ int32_t getCpuListOnEther(const detail::ServerObject& self, const char* classNam
   void* const server = self.live(className, operation.name);
   const std::size_t size =
       cpuListBufferSize(cpuListCount, Layout::recordSize, Layout::countLimit, operation);
-  const foundation::Sizing sizing{operation, "cpuListCount"};
   // Zero-filled, so a record that the server leaves alone decodes to empty texts and to no
   // label or comment address; a count of 0 still gets a valid, non-null address.
-  const auto buffer = foundation::zeroFilledArray<uint8_t>(size, sizing);
+  const auto buffer = foundation::zeroFilledArray<uint8_t>(size, {operation, "cpuListCount"});
   const int32_t result =
       foundation::call(server, Interface::GetCpuListOnEther, cpuListCount, buffer.get());
 
-  // Decoded whatever the result; built completely before it replaces the caller's list.
-  const std::span<const uint8_t> records(buffer.get(), size);
-  std::vector<CPUINFO> found;
-  foundation::reserveFor(found, size / Layout::recordSize, sizing);
-  for (std::size_t at = 0; at < size; at += Layout::recordSize) {
-    found.push_back(decodeCpu<Layout>(
-        foundation::ByteReader(records.subspan(at, Layout::recordSize)), operation));
-  }
-  cpuList = std::move(found);
+  // Decoded whatever the result; built completely before it replaces the caller's list. The
+  // buffer holds whole records only, so the decoder cannot refuse it.
+  decodeCpuList<Layout>(std::span<const uint8_t>(buffer.get(), size), operation, cpuList);
   return result;
 }
 

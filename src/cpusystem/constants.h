@@ -5,10 +5,6 @@
 
 namespace Morvane::cpusystem {
 
-// The library's own failure code: a malformed product-number table or slot-table answer, an
-// access wait that ran out.
-inline constexpr int32_t kLibraryFailure = -1;
-
 // The start I/O number that marks the CPU's own entry; every other entry is a unit.
 inline constexpr uint16_t kCpuIoNumber = 0x3E0;
 

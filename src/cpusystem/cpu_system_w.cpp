@@ -10,6 +10,7 @@
 #include "cpusystem/model_table.h"
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
+#include "foundation/allocation.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/operation.h"
@@ -61,7 +62,7 @@ int32_t MRVCpuSystemW::CheckCPUType(String& cpuName) {
 
 int32_t MRVCpuSystemW::GetCpuProductNumberInformation(String& productNum) {
   IqrSlotInfo slotInfo;
-  const int32_t result = GetSlotInformation(slotInfo);
+  const int32_t result = GetSlotInformation("GetCpuProductNumberInformation", slotInfo);
   productNum = String{};
   // Position 0 takes part: the CPU may stand at any position.
   for (std::size_t p = 0; p < slotInfo.XyTopNum.size(); ++p) {
@@ -76,8 +77,11 @@ int32_t MRVCpuSystemW::GetCpuProductNumberInformation(String& productNum) {
 int32_t MRVCpuSystemW::GetUnitProductNumberInformation(
     std::vector<ProductNumInfo>& productNumInfos) {
   IqrSlotInfo slotInfo;
-  const int32_t result = GetSlotInformation(slotInfo);
+  const char* const operation = "GetUnitProductNumberInformation";
+  const int32_t result = GetSlotInformation(operation, slotInfo);
   std::vector<ProductNumInfo> units;
+  foundation::reserveFor(units, cpusystem::kActivePositions,
+                         {{kClass, operation}, "the unit list"});
   cpusystem::forEachActiveSlot(slotInfo, [&](uint16_t slot, std::size_t position) {
     if (slotInfo.XyTopNum[position] == cpusystem::kCpuIoNumber) return;
     ProductNumInfo unit;
@@ -92,8 +96,10 @@ int32_t MRVCpuSystemW::GetUnitProductNumberInformation(
 
 int32_t MRVCpuSystemW::SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList) {
   IqrSlotInfo slotInfo;
-  const int32_t result = GetSlotInformation(slotInfo);
+  const char* const operation = "SearchCCLinkMaster";
+  const int32_t result = GetSlotInformation(operation, slotInfo);
   std::vector<PlcUnitInfo> found;
+  foundation::reserveFor(found, cpusystem::kActivePositions, {{kClass, operation}, "unitList"});
   cpusystem::forEachActiveSlot(slotInfo, [&](uint16_t slot, std::size_t position) {
     const auto model = cpusystem::iqrModelFor(slotInfo.UnitName[position]);
     if (!model) return;
@@ -114,7 +120,8 @@ int32_t MRVCpuSystemW::SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList) {
 
 int32_t MRVCpuSystemW::ReadSystemInformation(const std::vector<SYSTEMINFORMATION>& sysInfos) {
   void* server = _pESCpuSysW.live(kClass, "ReadSystemInformation");
-  const std::vector<uint8_t> records = cpusystem::requestRecords(sysInfos);
+  const std::vector<uint8_t> records =
+      cpusystem::requestRecords(sysInfos, {{kClass, "ReadSystemInformation"}, "sysInfos"});
   return foundation::call(server, foundation::ESCpuSystemW::ReadSystemInformation,
                           static_cast<int32_t>(sysInfos.size()), records.data());
 }
@@ -142,9 +149,9 @@ int32_t MRVCpuSystemW::GetSystemInformationData(std::vector<uint8_t>& lpucSystem
                           lpucSystemInformationData.data(), &lplSize);
 }
 
-int32_t MRVCpuSystemW::GetSlotInformation(IqrSlotInfo& slotInfo) {
-  return cpusystem::readSlotInformation(_pESCpuSysW.live(kClass, "GetSlotInformation"),
-                                        {kClass, "GetSlotInformation"}, slotInfo);
+int32_t MRVCpuSystemW::GetSlotInformation(const char* operation, IqrSlotInfo& slotInfo) {
+  return cpusystem::readSlotInformation(_pESCpuSysW.live(kClass, operation), {kClass, operation},
+                                        slotInfo);
 }
 
 }  // namespace Morvane

@@ -1,6 +1,9 @@
 // Decoding of the product-number table.
 #include "cpusystem/product_number_table.h"
 
+#include <utility>
+
+#include "foundation/allocation.h"
 #include "foundation/bytes.h"
 #include "foundation/text.h"
 
@@ -18,47 +21,45 @@ namespace {
 //    0         u16    slot number
 //    2         u16    start I/O number
 //    4         16 B   product number, ANSI, up to its NUL or all 16 bytes
-constexpr std::size_t kWordCount = 0;
-constexpr std::size_t kEntryCount = 2;
-constexpr std::size_t kEntryWords = 6;
-constexpr std::size_t kFirstEntry = 8;
 constexpr uint16_t kFewestWords = 3;
 constexpr uint16_t kMostWords = 653;
 constexpr uint16_t kMostEntries = 65;
 constexpr uint16_t kWordsPerEntry = 10;
-
 constexpr std::size_t kEntrySize = 2 * kWordsPerEntry;
-constexpr std::size_t kSlotNumber = 0;
-constexpr std::size_t kIoNumber = 2;
-constexpr std::size_t kProductNumber = 4;
 constexpr std::size_t kProductNumberLength = 16;
 
-constexpr foundation::Operation kOperation{"MRVCpuSystem", "GetProductNumberInformation"};
+ProductNumInfo entryOf(foundation::ByteReader entry, foundation::Operation operation) {
+  ProductNumInfo info;
+  info.SlotNum = entry.u16();                                         // offset 0
+  info.IoNum = entry.u16();                                           // offset 2
+  info.ProductNum = foundation::incomingField<foundation::AnsiText>(  // offset 4
+      entry.take(kProductNumberLength).bytes(), operation, "ProductNum");
+  return info;
+}
 
 }  // namespace
 
-std::optional<std::vector<ProductNumInfo>> decodeProductNumberTable(
-    std::span<const uint8_t> table) {
-  const foundation::ByteReader bytes(table);
+bool decodeProductNumberTable(std::span<const uint8_t> table, foundation::Operation operation,
+                              std::vector<ProductNumInfo>& entries) {
+  foundation::ByteReader bytes(table);
   try {
-    const uint16_t words = bytes.u16(kWordCount);
-    if (words < kFewestWords || words > kMostWords) return std::nullopt;
-    const uint16_t count = bytes.u16(kEntryCount);
-    if (count > kMostEntries) return std::nullopt;
-    if (bytes.u16(kEntryWords) != kWordsPerEntry) return std::nullopt;
+    const uint16_t words = bytes.u16();  // offset 0
+    if (words < kFewestWords || words > kMostWords) return false;
+    const uint16_t count = bytes.u16();  // offset 2
+    if (count > kMostEntries) return false;
+    bytes.skip(2);                                    // offset 4
+    if (bytes.u16() != kWordsPerEntry) return false;  // offset 6
 
-    std::vector<ProductNumInfo> entries(count);
+    std::vector<ProductNumInfo> decoded;
+    foundation::reserveFor(decoded, count, {operation, "the product table's entry count"});
     for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t entry = kFirstEntry + kEntrySize * k;
-      entries[k].SlotNum = bytes.u16(entry + kSlotNumber);
-      entries[k].IoNum = bytes.u16(entry + kIoNumber);
-      entries[k].ProductNum = foundation::incomingField<foundation::AnsiText>(
-          bytes.span(entry + kProductNumber, kProductNumberLength), kOperation, "ProductNum");
+      decoded.push_back(entryOf(bytes.take(kEntrySize), operation));  // offset 8 + 20k
     }
-    return entries;
+    entries = std::move(decoded);
+    return true;
   } catch (const foundation::ShortBuffer&) {
     // Only a table shorter than the server's buffer could get here.
-    return std::nullopt;
+    return false;
   }
 }
 

@@ -9,6 +9,7 @@
 #include <morvane/records.h>
 
 #include "foundation/bytes.h"
+#include "foundation/operation.h"
 
 namespace Morvane {
 
@@ -50,21 +51,25 @@ class SlotInfo {
 
 namespace cpusystem {
 
-// Each decoder reads the body of one block, starting at the first byte of `body`; the reader
-// ends where the answer ends, so a block may be read on into the blocks after it, never past
-// the answer. A read past the answer throws foundation::ShortBuffer, and the caller then drops
-// the table it was decoding into. Texts are ANSI; a text the code page cannot convert throws
-// std::invalid_argument.
+// Each decoder reads the body of one block from the cursor `body`, which stands at the body's
+// first byte and ends where the answer ends, so a block may be read on into the blocks after it,
+// never past the answer. A read past the answer throws foundation::ShortBuffer, and the caller
+// then drops the table it was decoding into. Texts are ANSI; a text the code page cannot convert
+// throws std::invalid_argument naming `operation`, the operation that asked for the table.
 
 // Slot-status block: word p is position p; bit 15 set makes it active, a clear bit changes
 // nothing (the decoder never sets false).
-void getSlotInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
+void getSlotInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo);
 
 // XY block: word p is the start I/O number of position p; all 65 are written.
-void getXYTableInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
+void getXYTableInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo);
 
 // Product block: a chain of entries, entry k for position k.
-void getProductInfo(const foundation::ByteReader& body, IqrSlotInfo& slotInfo);
+void getProductInfo(foundation::ByteReader body, foundation::Operation operation,
+                    IqrSlotInfo& slotInfo);
+
+// The number of positions that forEachActiveSlot can visit.
+inline constexpr std::size_t kActivePositions = IqrSlotInfo::MaxSlotCount - 1;
 
 // Calls visit(slot, position) for every active position 1 to 64 in ascending order, with the
 // slot number position - 1. Position 0 is never visited.

@@ -10,6 +10,7 @@
 #include "cpusystem/constants.h"
 #include "foundation/allocation.h"
 #include "foundation/bytes.h"
+#include "foundation/result.h"
 #include "foundation/server_interfaces.h"
 #include "foundation/slot.h"
 #include "platform/sleep.h"
@@ -40,8 +41,6 @@ constexpr std::size_t kOptionData = 8;
 //    6 + 2 L1           2 L2 B  block 2, the XY block (request 0x233)
 //    6 + 2 L1 + 2 L2    u16     L3, not read
 //    8 + 2 L1 + 2 L2    ...     block 3, the product block (request 0x335), to the end
-constexpr std::size_t kBlockCount = 0;
-constexpr std::size_t kFirstLength = 2;
 constexpr uint16_t kBlocks = 3;
 
 constexpr uint16_t kSlotStatusNo = 0x231;
@@ -51,12 +50,13 @@ constexpr uint16_t kProductNo = 0x335;
 // Busy replies of the access test that the wait tolerates; the next one ends it.
 constexpr int kMostBusyReplies = 2000;
 
-// Offset of the block body that follows the length word at `lengthAt`.
-constexpr std::size_t bodyAfter(std::size_t lengthAt) { return lengthAt + 2; }
-
-// Offset of the next length word: after the body that the length word at `lengthAt` announces.
-std::size_t lengthWordAfter(const foundation::ByteReader& answer, std::size_t lengthAt) {
-  return bodyAfter(lengthAt) + 2 * std::size_t{answer.u16(lengthAt)};
+// The body that follows the length word at the front of `answer`, to the end of the answer;
+// `answer` moves past the body as long as the length word says.
+foundation::ByteReader blockAfterLength(foundation::ByteReader& answer) {
+  const std::size_t words = answer.u16();
+  const foundation::ByteReader body = answer;
+  answer.skip(2 * words);
+  return body;
 }
 
 // Sleeps 1 ms before every poll of the access test; the 2001st busy reply gives up. The value
@@ -79,9 +79,10 @@ std::unique_ptr<uint8_t[]> answerBuffer(int32_t size, foundation::Operation oper
 
 }  // namespace
 
-std::vector<uint8_t> requestRecords(std::span<const SYSTEMINFORMATION> requests) {
-  std::vector<uint8_t> records(kRequestSize * requests.size());
-  records.reserve(1);  // no requests still hand the server an address
+std::vector<uint8_t> requestRecords(std::span<const SYSTEMINFORMATION> requests,
+                                    foundation::Sizing sizing) {
+  // One buffer of its final size; no requests still hand the server an address.
+  auto records = foundation::zeroFilled<uint8_t>(kRequestSize * requests.size(), sizing, 1);
   for (std::size_t i = 0; i < requests.size(); ++i) {
     const auto record = std::span(records).subspan(kRequestSize * i, kRequestSize);
     const SYSTEMINFORMATION& request = requests[i];
@@ -96,23 +97,22 @@ std::vector<uint8_t> requestRecords(std::span<const SYSTEMINFORMATION> requests)
   return records;
 }
 
-bool decodeSlotAnswer(std::span<const uint8_t> answer, IqrSlotInfo& slotInfo) {
-  const foundation::ByteReader bytes(answer);
+bool decodeSlotAnswer(std::span<const uint8_t> answer, foundation::Operation operation,
+                      IqrSlotInfo& slotInfo) {
+  foundation::ByteReader bytes(answer);
   try {
-    if (bytes.u16(kBlockCount) != kBlocks) return false;
-    const std::size_t slotStatus = bodyAfter(kFirstLength);
-    const std::size_t secondLength = lengthWordAfter(bytes, kFirstLength);
-    const std::size_t xy = bodyAfter(secondLength);
-    const std::size_t thirdLength = lengthWordAfter(bytes, secondLength);
-    const std::size_t products = bodyAfter(thirdLength);
-    if (products > bytes.size()) return false;
+    if (bytes.u16() != kBlocks) return false;
+    const auto slotStatus = blockAfterLength(bytes);
+    const auto xy = blockAfterLength(bytes);
+    bytes.skip(2);  // L3
+    const auto products = bytes;
 
     // Decoded into a copy and committed whole, so a malformed answer leaves the table as it
     // was; a valid one overwrites only what the decoders write.
     IqrSlotInfo decoded = slotInfo;
-    getSlotInfo(foundation::ByteReader(bytes.rest(slotStatus)), decoded);
-    getXYTableInfo(foundation::ByteReader(bytes.rest(xy)), decoded);
-    getProductInfo(foundation::ByteReader(bytes.rest(products)), decoded);
+    getSlotInfo(slotStatus, decoded);
+    getXYTableInfo(xy, decoded);
+    getProductInfo(products, operation, decoded);
     slotInfo = std::move(decoded);
     return true;
   } catch (const foundation::ShortBuffer&) {
@@ -127,11 +127,12 @@ int32_t readSlotInformation(void* server, foundation::Operation operation, IqrSl
   requests[2].systemInformationNo = kProductNo;
   // The server collects the answer after the call returns, so the records live until the
   // answer has been fetched.
-  const std::vector<uint8_t> records = requestRecords(requests);
+  const std::vector<uint8_t> records =
+      requestRecords(requests, {operation, "the slot-table requests"});
   int32_t result = foundation::call(server, ESCpuSystemW::ReadSystemInformation,
                                     static_cast<int32_t>(requests.size()), records.data());
   if (result != 0) return result;
-  if (!accessEnded(server)) return kLibraryFailure;
+  if (!accessEnded(server)) return foundation::kLibraryFailure;
 
   int32_t size = 0;
   result = foundation::call(server, ESCpuSystemW::GetSystemInformationSize, &size);
@@ -141,7 +142,9 @@ int32_t readSlotInformation(void* server, foundation::Operation operation, IqrSl
   const auto length = static_cast<std::size_t>(size);
   result = foundation::call(server, ESCpuSystemW::GetSystemInformationData, answer.get(), &size);
   if (result != 0) return result;
-  return decodeSlotAnswer(std::span(answer.get(), length), slotInfo) ? 0 : kLibraryFailure;
+  return decodeSlotAnswer(std::span(answer.get(), length), operation, slotInfo)
+             ? 0
+             : foundation::kLibraryFailure;
 }
 
 }  // namespace Morvane::cpusystem

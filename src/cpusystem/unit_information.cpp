@@ -7,8 +7,6 @@
 namespace Morvane::cpusystem {
 namespace {
 
-constexpr foundation::Operation kOperation{"MRVCpuSystem", "SearchCCLinkMaster"};
-
 // _STUNITINFORMATION, 12 bytes:
 //    0  i32   0 in every request of the library
 //    4  i32   number of entries that the buffer holds
@@ -59,16 +57,20 @@ UnitInformation::UnitInformation() {
   fillUnitRecord(singleRecord_, singleEntry_);
 }
 
-String UnitInformation::modelName(std::size_t slot) const {
-  const foundation::ByteReader entries(slotEntries_);
-  return foundation::incomingField<foundation::AnsiText>(
-      entries.span(kEntrySize * slot + kModelName, kModelNameTaken), kOperation, "model name");
+String UnitInformation::modelName(std::size_t slot, foundation::Operation operation) const {
+  return textOf(slot, kModelName, kModelNameTaken, operation, "model name");
 }
 
-String UnitInformation::serialNumber(std::size_t slot) const {
-  const foundation::ByteReader entries(slotEntries_);
-  return foundation::incomingField<foundation::AnsiText>(
-      entries.span(kEntrySize * slot + kSerialNumber, kSerialNumberTaken), kOperation, "SerialNum");
+String UnitInformation::serialNumber(std::size_t slot, foundation::Operation operation) const {
+  return textOf(slot, kSerialNumber, kSerialNumberTaken, operation, "SerialNum");
+}
+
+String UnitInformation::textOf(std::size_t slot, std::size_t offset, std::size_t taken,
+                               foundation::Operation operation, const char* argument) const {
+  foundation::ByteReader entries(slotEntries_);
+  entries.skip(kEntrySize * slot + offset);
+  return foundation::incomingField<foundation::AnsiText>(entries.take(taken).bytes(), operation,
+                                                         argument);
 }
 
 SystemConstruction::SystemConstruction() {
@@ -86,10 +88,13 @@ SystemConstruction::SystemConstruction() {
 // table the library lent, but a server may point the record at a table of its own, which has
 // the same 64 values. A server that clears the address leaves the lent table, all zero.
 uint16_t SystemConstruction::startIo(std::size_t slot) const {
-  const auto* table =
-      static_cast<const uint8_t*>(foundation::addressAt(foundation::ByteReader(record_), kStartIo));
+  foundation::ByteReader record(record_);
+  record.skip(kStartIo);
+  const auto* table = static_cast<const uint8_t*>(record.address());
   if (table == nullptr) table = startIoTable_.data();
-  return foundation::ByteReader(std::span(table, startIoTable_.size())).u16(2 * slot);
+  foundation::ByteReader values(std::span(table, startIoTable_.size()));
+  values.skip(2 * slot);
+  return values.u16();
 }
 
 }  // namespace Morvane::cpusystem

@@ -9,6 +9,8 @@
 
 #include <morvane/records.h>
 
+#include "foundation/operation.h"
+
 namespace Morvane::cpusystem {
 
 // The number of slots that the search asks about.
@@ -28,11 +30,15 @@ class UnitInformation {
   uint8_t* slotsRecord() { return slotsRecord_.data(); }
   uint8_t* singleRecord() { return singleRecord_.data(); }
 
-  // Texts of the entry of `slot` (0 to 63) in the 64-entry buffer, converted from ANSI.
-  String modelName(std::size_t slot) const;
-  String serialNumber(std::size_t slot) const;
+  // Texts of the entry of `slot` (0 to 63) in the 64-entry buffer, converted from ANSI; a text
+  // that the code page cannot convert throws std::invalid_argument naming `operation`.
+  String modelName(std::size_t slot, foundation::Operation operation) const;
+  String serialNumber(std::size_t slot, foundation::Operation operation) const;
 
  private:
+  String textOf(std::size_t slot, std::size_t offset, std::size_t taken,
+                foundation::Operation operation, const char* argument) const;
+
   std::array<uint8_t, kSearchedSlots * kEntrySize> slotEntries_{};
   std::array<uint8_t, kEntrySize> singleEntry_{};
   std::array<uint8_t, kRecordSize> slotsRecord_{};

@@ -55,12 +55,16 @@ auto allocating(std::size_t count, Sizing sizing, Make make) {
   }
 }
 
-// A new vector of `count` zero (value-initialised) elements.
+// A new vector of `count` zero (value-initialised) elements, in one allocation with room for at
+// least `room` elements, so that a vector of no elements can still have an address.
 template <class Element>
-std::vector<Element> zeroFilled(std::size_t count, Sizing sizing) {
-  return allocating(count, sizing, [count] {
+std::vector<Element> zeroFilled(std::size_t count, Sizing sizing, std::size_t room = 0) {
+  return allocating(count, sizing, [count, room] {
     checkAllocation();
-    return std::vector<Element>(count);
+    std::vector<Element> elements;
+    elements.reserve(count > room ? count : room);
+    elements.resize(count);
+    return elements;
   });
 }
 
@@ -74,10 +78,12 @@ std::unique_ptr<Element[]> zeroFilledArray(std::size_t count, Sizing sizing) {
   });
 }
 
-// Room for `count` elements in `list`.
+// Room for `count` elements in `list`, which a list that is then filled element by element
+// takes in its one allocation.
 template <class Element>
 void reserveFor(std::vector<Element>& list, std::size_t count, Sizing sizing) {
   allocating(count, sizing, [&list, count] {
+    checkAllocation();
     list.reserve(count);
     return 0;
   });

@@ -16,25 +16,28 @@ std::span<uint8_t> field(std::span<uint8_t> record, std::size_t offset, std::siz
 
 }  // namespace
 
-std::span<const uint8_t> ByteReader::span(std::size_t offset, std::size_t length) const {
-  if (!holds(offset, length)) throw ShortBuffer();
-  return bytes_.subspan(offset, length);
+ByteReader ByteReader::take(std::size_t length) {
+  if (!holds(length)) throw ShortBuffer();
+  const ByteReader taken(bytes_.first(length));
+  bytes_ = bytes_.subspan(length);
+  return taken;
 }
 
-std::span<const uint8_t> ByteReader::rest(std::size_t offset) const noexcept {
-  if (offset >= bytes_.size()) return {};
-  return bytes_.subspan(offset);
-}
+uint8_t ByteReader::u8() { return take(1).bytes_[0]; }
 
-uint16_t ByteReader::u16(std::size_t offset) const {
-  const auto b = span(offset, 2);
+uint16_t ByteReader::u16() {
+  const auto b = take(2).bytes_;
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
 
-uint32_t ByteReader::u32(std::size_t offset) const {
-  const auto b = span(offset, 4);
+uint32_t ByteReader::u32() {
+  const auto b = take(4).bytes_;
   return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+const void* ByteReader::address() {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u32()));
 }
 
 void putU16(std::span<uint8_t> record, std::size_t offset, uint16_t value) {
@@ -54,10 +57,6 @@ void putI32(std::span<uint8_t> record, std::size_t offset, int32_t value) {
 
 void putAddress(std::span<uint8_t> record, std::size_t offset, const void* address) {
   putU32(record, offset, static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(address)));
-}
-
-const void* addressAt(const ByteReader& bytes, std::size_t offset) {
-  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(bytes.u32(offset)));
 }
 
 }  // namespace Morvane::foundation

@@ -1,5 +1,5 @@
-// Little-endian access to the records and buffers exchanged with the server. Reads of server
-// bytes are bounded by the buffer that holds them; writes stay inside the library's records.
+// Little-endian access to the records and buffers exchanged with the server. Server bytes are
+// read through a bounded cursor; writes stay inside the library's records.
 #pragma once
 
 #include <cstddef>
@@ -9,31 +9,35 @@
 
 namespace Morvane::foundation {
 
-// A read past the end of server bytes. Internal: the operation that reads the bytes decides
-// what such an answer means and never lets this escape to the caller.
+// A read past the end of server bytes. Internal: the decoder that reads the bytes decides what
+// such an answer means and never lets this escape to the caller.
 class ShortBuffer : public std::exception {
  public:
   const char* what() const noexcept override { return "server bytes end before a read"; }
 };
 
+// A cursor over server bytes: each read takes bytes from the front and moves past them, and
+// throws ShortBuffer, taking nothing, unless all of them remain. A copy is an independent
+// cursor at the same place, so a decoder can look ahead without moving its own.
 class ByteReader {
  public:
   explicit ByteReader(std::span<const uint8_t> bytes) noexcept : bytes_(bytes) {}
 
-  std::size_t size() const noexcept { return bytes_.size(); }
+  std::size_t remaining() const noexcept { return bytes_.size(); }
+  // Whether `length` more bytes remain.
+  bool holds(std::size_t length) const noexcept { return length <= bytes_.size(); }
 
-  // Whether `length` bytes start at `offset`; written so that it cannot overflow.
-  bool holds(std::size_t offset, std::size_t length) const noexcept {
-    return offset <= bytes_.size() && length <= bytes_.size() - offset;
-  }
+  // The next `length` bytes as a cursor of their own; this one moves past them.
+  ByteReader take(std::size_t length);
+  void skip(std::size_t length) { static_cast<void>(take(length)); }
+  // The bytes that remain, read by nothing.
+  std::span<const uint8_t> bytes() const noexcept { return bytes_; }
 
-  // Each read throws ShortBuffer unless the buffer holds all of its bytes.
-  uint8_t u8(std::size_t offset) const { return span(offset, 1)[0]; }
-  uint16_t u16(std::size_t offset) const;
-  uint32_t u32(std::size_t offset) const;
-  std::span<const uint8_t> span(std::size_t offset, std::size_t length) const;
-  // The bytes from `offset` to the end, empty when `offset` is at or past the end.
-  std::span<const uint8_t> rest(std::size_t offset) const noexcept;
+  uint8_t u8();
+  uint16_t u16();
+  uint32_t u32();
+  // A 32-bit address, as the server's records hold them.
+  const void* address();
 
  private:
   std::span<const uint8_t> bytes_;
@@ -46,8 +50,5 @@ void putU32(std::span<uint8_t> record, std::size_t offset, uint32_t value);
 void putI32(std::span<uint8_t> record, std::size_t offset, int32_t value);
 // A 32-bit address, as the server's records hold them.
 void putAddress(std::span<uint8_t> record, std::size_t offset, const void* address);
-
-// Reads a 32-bit address out of server bytes (bounded like every read).
-const void* addressAt(const ByteReader& bytes, std::size_t offset);
 
 }  // namespace Morvane::foundation

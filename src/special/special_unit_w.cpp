@@ -10,6 +10,7 @@
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/operation.h"
+#include "foundation/result.h"
 #include "foundation/server_interfaces.h"
 
 namespace Morvane {
@@ -18,8 +19,6 @@ namespace {
 using foundation::ESSpecialUnitW;
 
 constexpr const char* kClass = "MRVSpecialUnitW";
-// The library's own result for a call that would hand the server no bytes.
-constexpr int32_t kNoBytes = -1;
 }  // namespace
 
 MRVSpecialUnitW::MRVSpecialUnitW(detail::ServerObject object) : _pESSpUnW(std::move(object)) {}
@@ -50,7 +49,7 @@ int32_t MRVSpecialUnitW::GetLastError() {
 
 int32_t MRVSpecialUnitW::SetSLMPData(const std::vector<uint8_t>& slmpData) {
   void* server = _pESSpUnW.live(kClass, "SetSLMPData");
-  if (slmpData.empty()) return kNoBytes;
+  if (slmpData.empty()) return foundation::kLibraryFailure;  // no bytes to hand the server
   // A byte array in a 32-bit process never holds more than INT32_MAX bytes (max_size), so the
   // count fits. The caller's bytes are lent for this call; the server copies what it keeps.
   const auto count = static_cast<int32_t>(slmpData.size());
@@ -82,7 +81,7 @@ int32_t MRVSpecialUnitW::GetSLMPData(int32_t& offset, int32_t& size,
   std::vector<uint8_t> answer = foundation::zeroFilled<uint8_t>(static_cast<std::size_t>(requested),
                                                                 {{kClass, "GetSLMPData"}, "size"});
   slmpData = std::move(answer);
-  if (requested == 0) return kNoBytes;
+  if (requested == 0) return foundation::kLibraryFailure;  // no bytes to hand the server
   return foundation::call(server, ESSpecialUnitW::GetSLMPData, &offset, &size, slmpData.data());
 }
 

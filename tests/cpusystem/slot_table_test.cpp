@@ -15,12 +15,14 @@ namespace {
 using test::ProductEntry;
 using test::SlotAnswer;
 
+constexpr foundation::Operation kOperation{"MRVTest", "Decode"};
+
 // The 16-character product number that the chain examples carry.
 const std::string kProduct16 = "1234567890ABCDEF";
 
 bool decode(const SlotAnswer& answer, IqrSlotInfo& table) {
   const auto bytes = answer.bytes();
-  return decodeSlotAnswer(bytes, table);
+  return decodeSlotAnswer(bytes, kOperation, table);
 }
 
 void expectDefaults(const IqrSlotInfo& table) {
@@ -97,7 +99,7 @@ TEST(SlotAnswerLayout, BlockBodiesStandWhereTheLengthsPutThem) {
   EXPECT_EQ(fake::u16At(bytes, 268 + 2), 0);  // the first entry's mark
 
   IqrSlotInfo table;
-  ASSERT_TRUE(decodeSlotAnswer(bytes, table));
+  ASSERT_TRUE(decodeSlotAnswer(bytes, kOperation, table));
   EXPECT_TRUE(table.IsSlotActive[0]);
   EXPECT_TRUE(table.IsSlotActive[64]);
   EXPECT_FALSE(table.IsSlotActive[1]);
@@ -186,7 +188,7 @@ TEST(ProductChain, EntryLengthDecidesWhereTheNextEntryBegins) {
   test::putWord(bytes, 1);
   test::putWord(bytes, 256);  // the closing entry
   IqrSlotInfo table;
-  ASSERT_TRUE(decodeSlotAnswer(bytes, table));
+  ASSERT_TRUE(decodeSlotAnswer(bytes, kOperation, table));
   EXPECT_EQ(table.UnitName[0], u"RJ71EN71");
   EXPECT_EQ(table.UnitName[1], u"RD77GF");
   EXPECT_EQ(table.UnitName[2], u"");
@@ -208,7 +210,7 @@ TEST(ProductChain, LongerThanTheTableStopsAtTheSixtyFifthEntry) {
   std::vector<uint8_t> zeros(200, 0);
   bytes.insert(bytes.end(), zeros.begin(), zeros.end());
   IqrSlotInfo zeroLength;
-  ASSERT_TRUE(decodeSlotAnswer(bytes, zeroLength));
+  ASSERT_TRUE(decodeSlotAnswer(bytes, kOperation, zeroLength));
   for (std::size_t p = 0; p < 65; ++p) EXPECT_EQ(zeroLength.UnitName[p], u"") << p;
 }
 
@@ -247,7 +249,7 @@ TEST(SlotAnswer, WrongBlockCountOrTooShortAnswerFailsWithTheTableUnchanged) {
     table.ProductNum[3] = u"kept";
     table.XyTopNum[5] = 0x10;
     const IqrSlotInfo before = table;
-    EXPECT_FALSE(decodeSlotAnswer(bytes, table)) << what;
+    EXPECT_FALSE(decodeSlotAnswer(bytes, kOperation, table)) << what;
     EXPECT_TRUE(sameTable(table, before)) << what;
   }
 }
@@ -279,11 +281,11 @@ TEST(SlotAnswerProperties, EveryCutOfAValidAnswerFailsWithTheTableUnchanged) {
     IqrSlotInfo table;
     table.UnitName[7] = u"earlier";
     const IqrSlotInfo before = table;
-    EXPECT_FALSE(decodeSlotAnswer(prefix, table)) << length;
+    EXPECT_FALSE(decodeSlotAnswer(prefix, kOperation, table)) << length;
     EXPECT_TRUE(sameTable(table, before)) << length;
   }
   IqrSlotInfo whole;
-  ASSERT_TRUE(decodeSlotAnswer(bytes, whole));
+  ASSERT_TRUE(decodeSlotAnswer(bytes, kOperation, whole));
   for (std::size_t p = 0; p < 5; ++p) EXPECT_EQ(whole.UnitName[p], u"RJ71GF11") << p;
 }
 
@@ -306,7 +308,7 @@ TEST(SlotAnswerProperties, SeededRandomBytesNeverReadOutsideTheAnswer) {
     }
     IqrSlotInfo table;
     try {
-      if (decodeSlotAnswer(bytes, table) && plausibleHead) ++chainsReached;
+      if (decodeSlotAnswer(bytes, kOperation, table) && plausibleHead) ++chainsReached;
     } catch (const std::invalid_argument&) {
       // A code page without a mapping for some byte refuses the text; nothing else escapes.
     }

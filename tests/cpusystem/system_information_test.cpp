@@ -260,7 +260,7 @@ TEST_F(SlotRead, AnswerBufferThatCannotBeMadeRaisesBeforeTheDataCall) {
   platform::ScopedSleepHook sleeps([] {});
   IqrSlotInfo table;
   table.UnitName[2] = u"kept";
-  platform::ScopedAllocationFailure failure(1);
+  platform::ScopedAllocationFailure failure(2);  // the request records are the first
   EXPECT_THROW(read(table), std::bad_alloc);
   EXPECT_EQ(table.UnitName[2], u"kept");
   EXPECT_EQ(server->callsTo(ESCpuSystemW::GetSystemInformationData), 0U);

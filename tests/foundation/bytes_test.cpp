@@ -13,30 +13,45 @@
 namespace Morvane::foundation {
 namespace {
 
-TEST(ByteReader, ReadsLittleEndianInsideTheBufferAndReportsEveryReadPastIt) {
-  const std::vector<uint8_t> bytes = {0x34, 0x12, 0xFF, 0xFF, 0xFF, 0x80};
-  const ByteReader reader(bytes);
-  EXPECT_EQ(reader.u16(0), 0x1234);
-  EXPECT_EQ(reader.u32(2), 0x80FFFFFFU);
-  EXPECT_EQ(reader.u8(5), 0x80);
-  EXPECT_THROW(reader.u16(5), ShortBuffer);
-  EXPECT_THROW(reader.u32(3), ShortBuffer);
-  EXPECT_THROW(reader.span(6, 1), ShortBuffer);
-  EXPECT_TRUE(reader.span(6, 0).empty());
-  EXPECT_TRUE(reader.rest(6).empty());
-  EXPECT_TRUE(reader.rest(100).empty());
-  EXPECT_EQ(reader.rest(4).size(), 2U);
+TEST(ByteReader, ReadsLittleEndianFromTheFrontAndTakesNothingFromAReadPastTheEnd) {
+  const std::vector<uint8_t> bytes = {0x34, 0x12, 0xFF, 0xFF, 0xFF, 0x80, 0x01};
+  ByteReader reader(bytes);
+  EXPECT_EQ(reader.u16(), 0x1234);
+  EXPECT_EQ(reader.u32(), 0x80FFFFFFU);
+  EXPECT_EQ(reader.remaining(), 1U);
+  EXPECT_THROW(reader.u16(), ShortBuffer);
+  EXPECT_THROW(reader.take(2), ShortBuffer);
+  EXPECT_THROW(reader.skip(2), ShortBuffer);
+  EXPECT_EQ(reader.remaining(), 1U);
+  EXPECT_EQ(reader.u8(), 0x01);
+  EXPECT_THROW(reader.u8(), ShortBuffer);
+  EXPECT_TRUE(reader.take(0).bytes().empty());
+  EXPECT_TRUE(reader.bytes().empty());
+}
+
+TEST(ByteReader, TakenBytesAreACursorOfTheirOwnAndCopiesLookAhead) {
+  const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5};
+  ByteReader reader(bytes);
+  ByteReader front = reader.take(3);
+  EXPECT_EQ(reader.u8(), 4);
+  EXPECT_EQ(front.u16(), 0x0201);
+  EXPECT_THROW(front.u16(), ShortBuffer);  // the taken part ends where it was cut
+  EXPECT_EQ(front.u8(), 3);
+  ByteReader ahead = reader;
+  EXPECT_EQ(ahead.u8(), 5);
+  EXPECT_EQ(reader.remaining(), 1U);
 }
 
 TEST(ByteReader, BoundsCheckCannotOverflow) {
   const std::vector<uint8_t> bytes(8);
-  const ByteReader reader(bytes);
+  ByteReader reader(bytes);
   constexpr auto huge = std::numeric_limits<std::size_t>::max();
-  EXPECT_FALSE(reader.holds(huge, 2));
-  EXPECT_FALSE(reader.holds(2, huge));
-  EXPECT_FALSE(reader.holds(huge, huge));
-  EXPECT_TRUE(reader.holds(8, 0));
-  EXPECT_THROW(reader.u16(huge), ShortBuffer);
+  EXPECT_FALSE(reader.holds(huge));
+  EXPECT_TRUE(reader.holds(8));
+  EXPECT_THROW(reader.skip(huge), ShortBuffer);
+  reader.skip(7);
+  EXPECT_THROW(reader.take(huge), ShortBuffer);
+  EXPECT_EQ(reader.remaining(), 1U);
 }
 
 TEST(RecordWriters, WriteLittleEndianAndRefuseToPassTheRecord) {
@@ -48,7 +63,9 @@ TEST(RecordWriters, WriteLittleEndianAndRefuseToPassTheRecord) {
   EXPECT_THROW(putU16(record, std::numeric_limits<std::size_t>::max(), 1), std::out_of_range);
   int target = 0;
   putAddress(record, 4, &target);
-  EXPECT_EQ(addressAt(ByteReader(record), 4), &target);
+  ByteReader reader(record);
+  reader.skip(4);
+  EXPECT_EQ(reader.address(), &target);
 }
 
 TEST(Util, ReadsUnsignedLittleEndianAtAByteOffset) {
