@@ -2,7 +2,7 @@
 
 MORVANE_PACKAGES=(cmake make g++-multilib libgtest-dev:i386 libgmock-dev:i386 libbenchmark-dev:i386
                   g++-mingw-w64-i686 wine wine32:i386 valgrind libc6-dbg:i386 clang-format
-                  clang libclang-rt-14-dev)
+                  clang libclang-rt-14-dev doxygen)
 
 require_packages() {
   local missing=() package
