@@ -17,8 +17,9 @@ namespace Morvane::cpusystem {
 inline constexpr std::size_t kCpuNameUnits = 256;
 
 // Empties cpuName, lets `callServer` fill a zeroed name buffer, and on result 0 takes the text
-// up to its first NUL, with the last unit forced to NUL so that at most 255 units are taken.
-// Returns the server's code; on any other code than 0 cpuName stays empty.
+// up to its first NUL, but at most 255 units, as if the last unit were NUL: a name cut there
+// loses a character that the cut left incomplete. Returns the server's code; on any other code
+// than 0 cpuName stays empty.
 template <class Kind, class ServerCall>
 int32_t checkCpuType(String& cpuName, foundation::Operation operation, ServerCall&& callServer) {
   using Unit = typename Kind::Unit;
@@ -26,9 +27,8 @@ int32_t checkCpuType(String& cpuName, foundation::Operation operation, ServerCal
   std::array<Unit, kCpuNameUnits> name{};
   const int32_t result = callServer(name.data());
   if (result != 0) return result;
-  name.back() = Unit{};
-  const std::basic_string_view<Unit> text(name.data(), name.size());
-  cpuName = foundation::incoming<Kind>(foundation::untilNul(text), operation, "cpuName");
+  const std::basic_string_view<Unit> taken(name.data(), name.size() - 1);
+  cpuName = foundation::incomingFixed<Kind>(taken, operation, "cpuName");
   return result;
 }
 

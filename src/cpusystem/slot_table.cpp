@@ -27,16 +27,21 @@ foundation::ByteReader positionWords(foundation::ByteReader& body) {
   return body.take(2 * kPositions);
 }
 
-// The NUL-terminated ANSI text `offset` bytes on from `from`; a text whose NUL lies past the
-// answer is cut short.
-String ansiTextAt(foundation::ByteReader from, std::size_t offset, foundation::Operation operation,
-                  const char* argument) {
+// The bytes of the NUL-terminated ANSI text `offset` bytes on from `from`, without the NUL;
+// a text whose NUL lies past the answer is cut short.
+std::string_view ansiBytesAt(foundation::ByteReader from, std::size_t offset) {
   from.skip(offset);
   const auto bytes = from.bytes();
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   const auto nul = text.find('\0');
   if (nul == std::string_view::npos) throw foundation::ShortBuffer();
-  return foundation::incoming<foundation::AnsiText>(text.substr(0, nul), operation, argument);
+  return text.substr(0, nul);
+}
+
+String ansiTextAt(foundation::ByteReader from, std::size_t offset, foundation::Operation operation,
+                  const char* argument) {
+  return foundation::incoming<foundation::AnsiText>(ansiBytesAt(from, offset), operation,
+                                                    argument);
 }
 
 }  // namespace
@@ -67,11 +72,12 @@ void getProductInfo(foundation::ByteReader body, foundation::Operation operation
     body.skip(2 + 2 * words);
 
     // A product number that fills its 16 bytes runs on into the model text, and the cut to 16
-    // characters yields exactly the product number; a shorter one ends at its NUL and is not
-    // taken.
-    const String productText = ansiTextAt(entry, kProductNumber, operation, "ProductNum");
+    // bytes yields exactly the product number (16 characters, unless some take two bytes); a
+    // shorter one ends at its NUL and is not taken.
+    const auto productText = ansiBytesAt(entry, kProductNumber);
     if (productText.size() >= kProductNumberLength) {
-      slotInfo.ProductNum[k] = productText.substr(0, kProductNumberLength);
+      slotInfo.ProductNum[k] = foundation::incomingFixed<foundation::AnsiText>(
+          productText.substr(0, kProductNumberLength), operation, "ProductNum");
     }
     slotInfo.UnitName[k] = ansiTextAt(entry, kModelText, operation, "UnitName");
   }

@@ -20,11 +20,15 @@ std::optional<String> AnsiText::decode(std::string_view text) {
   return platform::ansiToUtf16(text);
 }
 
+std::size_t AnsiText::wholeLength(std::string_view text) {
+  return platform::wholeCharactersLength(text);
+}
+
 template <>
 String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operation,
                                const char* argument) {
   const std::string_view bytes(reinterpret_cast<const char*>(field.data()), field.size());
-  return incoming<AnsiText>(untilNul(bytes), operation, argument);
+  return incomingFixed<AnsiText>(bytes, operation, argument);
 }
 
 template <>
@@ -32,11 +36,9 @@ String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation oper
                                   const char* argument) {
   std::u16string units;
   for (std::size_t at = 0; at + 1 < field.size(); at += 2) {
-    const auto unit = static_cast<char16_t>(field[at] | (field[at + 1] << 8));
-    if (unit == u'\0') break;
-    units.push_back(unit);
+    units.push_back(static_cast<char16_t>(field[at] | (field[at + 1] << 8)));
   }
-  return incoming<UnicodeText>(units, operation, argument);
+  return incomingFixed<UnicodeText>(units, operation, argument);
 }
 
 }  // namespace Morvane::foundation

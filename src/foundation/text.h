@@ -23,6 +23,9 @@ struct AnsiText {
   using Unit = char;
   static std::optional<std::string> encode(std::u16string_view text);
   static std::optional<String> decode(std::string_view text);
+  // The length of the start of `text` that holds whole characters: without a lead byte at its
+  // end whose trail byte is missing.
+  static std::size_t wholeLength(std::string_view text);
 };
 
 // UTF-16 text, copied unit for unit.
@@ -32,6 +35,11 @@ struct UnicodeText {
     return std::u16string(text);
   }
   static std::optional<String> decode(std::u16string_view text) { return String(text); }
+  // Without a high surrogate at the end, whose low surrogate is missing.
+  static std::size_t wholeLength(std::u16string_view text) {
+    const bool pairCut = !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
+    return text.size() - (pairCut ? 1 : 0);
+  }
 };
 
 // Owns every text that one operation converts for the server, from its conversion to the end
@@ -85,8 +93,19 @@ OptString incomingAt(const typename Kind::Unit* address, Operation operation,
   return incoming<Kind>(std::basic_string_view<typename Kind::Unit>(address), operation, argument);
 }
 
-// A text stored in a field of server bytes: up to its first NUL, and never past the field.
-// UTF-16 units are read little-endian.
+// A text in a field of fixed size: up to its first NUL. A text that fills the field has been
+// cut at its end, and a character that the cut left incomplete is dropped, not turned into a
+// replacement character; a text that ends before the field does is converted as it is.
+template <class Kind>
+String incomingFixed(std::basic_string_view<typename Kind::Unit> field, Operation operation,
+                     const char* argument) {
+  const auto text = untilNul(field);
+  const bool cut = text.size() == field.size();
+  return incoming<Kind>(cut ? text.substr(0, Kind::wholeLength(text)) : text, operation, argument);
+}
+
+// A text stored in a field of server bytes, as incomingFixed takes it: never past the field.
+// UTF-16 units are read little-endian; an odd last byte is not half a unit.
 template <class Kind>
 String incomingField(std::span<const uint8_t> field, Operation operation, const char* argument);
 template <>

@@ -1,14 +1,22 @@
-// ANSI conversion where the platform has no ANSI code page: Windows-1252, fixed, with '?' as
-// the default character. The five bytes that 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90,
-// 0x9D) map to the control characters of the same value, as Windows maps them.
+// ANSI conversion where the platform has no ANSI code page: each thread has one of the code
+// pages known here, Windows-1252 unless it chose 932. In 1252, '?' is the default character,
+// and the five bytes that 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
+// control characters of the same value, as Windows maps them.
 #include <array>
 #include <cstdint>
 
 #include "platform/code_page.h"
 #include "platform/seams.h"
+#include "platform/shift_jis_standin.h"
+#include "platform/whole_characters.h"
 
 namespace Morvane::platform {
 namespace {
+
+constexpr unsigned kWindows1252 = 1252;
+constexpr unsigned kShiftJis = 932;
+
+thread_local unsigned tCodePage = kWindows1252;
 
 // Characters of the bytes 0x80 to 0x9F; every other byte is the character of its own value.
 constexpr std::array<char16_t, 32> kHighControlRow = {
@@ -34,22 +42,47 @@ char byteOf(char16_t character) {
   return kDefaultCharacter;
 }
 
-}  // namespace
-
-std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
-  if (seam::codePageRefuses()) return std::nullopt;
+std::string windows1252FromUtf16(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char16_t character : text) out.push_back(byteOf(character));
   return out;
 }
 
-std::optional<std::u16string> ansiToUtf16(std::string_view text) {
-  if (seam::codePageRefuses()) return std::nullopt;
+std::u16string windows1252ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (char byte : text) out.push_back(characterOf(static_cast<uint8_t>(byte)));
   return out;
 }
+
+}  // namespace
+
+std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
+  if (seam::codePageRefuses()) return std::nullopt;
+  if (tCodePage == kShiftJis) return shift_jis::encode(text);
+  return windows1252FromUtf16(text);
+}
+
+std::optional<std::u16string> ansiToUtf16(std::string_view text) {
+  if (seam::codePageRefuses()) return std::nullopt;
+  if (tCodePage == kShiftJis) return shift_jis::decode(text);
+  return windows1252ToUtf16(text);
+}
+
+std::size_t wholeCharactersLength(std::string_view text) {
+  if (tCodePage != kShiftJis) return text.size();
+  return lengthOfWholeCharacters(text, shift_jis::isLeadByte);
+}
+
+bool setThreadCodePage(unsigned codePage) {
+  if (codePage != kWindows1252 && !(codePage == kShiftJis && shift_jis::available())) {
+    return false;
+  }
+  tCodePage = codePage;
+  return true;
+}
+
+unsigned threadCodePage() { return tCodePage; }
 
 }  // namespace Morvane::platform

@@ -5,6 +5,7 @@
 
 #include "platform/code_page.h"
 #include "platform/seams.h"
+#include "platform/whole_characters.h"
 
 namespace Morvane::platform {
 
@@ -51,6 +52,20 @@ std::optional<std::u16string> ansiToUtf16(std::string_view text) {
                                           reinterpret_cast<wchar_t*>(out.data()), units);
   if (written != units) return std::nullopt;
   return out;
+}
+
+std::size_t wholeCharactersLength(std::string_view text) {
+  CPINFO info{};
+  // Single-byte code pages have no lead bytes; UTF-8 lists none either.
+  if (GetCPInfo(CP_THREAD_ACP, &info) == FALSE || info.MaxCharSize != 2) return text.size();
+  const auto isLeadByte = [&info](uint8_t byte) {
+    // Ranges of lead bytes, first and last byte of each, up to a pair of zeros.
+    for (std::size_t i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+      if (byte >= info.LeadByte[i] && byte <= info.LeadByte[i + 1]) return true;
+    }
+    return false;
+  };
+  return lengthOfWholeCharacters(text, isLeadByte);
 }
 
 }  // namespace Morvane::platform

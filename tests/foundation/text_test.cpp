@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <thread>
 
+#include "fake/shift_jis.h"
 #include "foundation/text.h"
 #include "platform/code_page.h"
 #include "platform/seams.h"
@@ -98,6 +100,66 @@ TEST(IncomingText, FieldsEndAtTheirFirstNulOrAtTheirEnd) {
   EXPECT_EQ(incomingField<UnicodeText>(unicode, kOperation, "f"), u"R\u4E2D");
   EXPECT_EQ(incomingField<UnicodeText>(std::span(unicode).first(3), kOperation, "f"), u"R");
   EXPECT_EQ(incomingField<UnicodeText>(std::span(unicode).subspan(6), kOperation, "f"), u"Z");
+}
+
+// --- code page 932, chosen for the test thread as a thread locale chooses it ---
+
+class ShiftJis : public ::testing::Test {
+ protected:
+  fake::ScopedThreadCodePage codePage{932};
+};
+
+TEST_F(ShiftJis, CharactersConvertBothWaysAndLackingOnesBecomeTheDefaultCharacter) {
+  struct Case {
+    std::string bytes;
+    String text;
+  };
+  const Case bothWays[] = {
+      {fake::sjis::kMixed, fake::sjis::kMixedText},
+      {"Q03UDE " + fake::sjis::kBook + fake::sjis::kEquals + fake::sjis::kKanaA,
+       u"Q03UDE \u672C\uFF1D\uFF71"},
+      // Single bytes that Windows maps to characters of their own.
+      {"\x80\xA0\xFD\xFE\xFF", u"\u0080\uF8F0\uF8F1\uF8F2\uF8F3"},
+  };
+  for (const auto& c : bothWays) {
+    EXPECT_EQ(platform::ansiToUtf16(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(platform::utf16ToAnsi(c.text), c.bytes) << c.bytes;
+  }
+  // No best fit: WAVE DASH, MINUS SIGN, CENT, YEN, and each unit of a pair.
+  EXPECT_EQ(platform::utf16ToAnsi(u"\u301C\u2212\u00A2\u00A5\U0001F600"), "??????");
+  // A lead byte with nothing after it is the code page's replacement character.
+  EXPECT_EQ(platform::ansiToUtf16("R0" + fake::sjis::kBook + fake::sjis::kLoneLead),
+            u"R0\u672C\u30FB");
+}
+
+TEST_F(ShiftJis, WholeCharactersAreFoundFromTheStartOfTheText) {
+  struct Case {
+    std::string text;
+    std::size_t whole;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"R0", 2},
+      {fake::sjis::kBook, 2},
+      {"R" + fake::sjis::kLoneLead, 1},
+      // 0x81 is a lead byte and a trail byte: only a walk from the start tells them apart.
+      {fake::sjis::kEquals, 2},
+      {fake::sjis::kEquals + fake::sjis::kLoneLead, 2},
+      {"\x81\x81\x81\x81\x81", 4},
+      {fake::sjis::kKanaA + fake::sjis::kKanaA, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::wholeCharactersLength(c.text), c.whole) << c.text;
+  }
+}
+
+TEST_F(ShiftJis, EachThreadHasItsOwnCodePageAndANewOneStartsWith1252) {
+  std::thread other([] {
+    EXPECT_EQ(platform::ansiToUtf16("\x80\x96"), u"\u20AC\u2013");
+    EXPECT_EQ(platform::wholeCharactersLength("\x96"), 1U);
+  });
+  other.join();
+  EXPECT_EQ(platform::ansiToUtf16(fake::sjis::kBook), u"\u672C");
 }
 
 }  // namespace
