@@ -1,5 +1,6 @@
-// Any bytes as CPU list records of both widths: every text stays inside its field. The label
-// and comment addresses of the Unicode record are cleared, since they point into the server.
+// Any bytes as CPU list records of both widths, the ANSI ones in code pages 1252 and 932: every
+// text stays inside its field. The label and comment addresses of the Unicode record are
+// cleared, since they point into the server.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "connection/cpu_list.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -35,7 +37,10 @@ void decodeAll(const std::vector<uint8_t>& bytes, std::size_t nameLimit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::vector<uint8_t> bytes(data, data + size);
-  decodeAll<Morvane::connection::AnsiCpuList>(bytes, 17);
+  for (unsigned codePage : {1252U, 932U}) {
+    if (!Morvane::platform::setThreadCodePage(codePage)) std::abort();
+    decodeAll<Morvane::connection::AnsiCpuList>(bytes, 17);
+  }
 
   std::vector<uint8_t> unicode = bytes;
   for (std::size_t at = 0; at + 94 <= unicode.size(); at += 94) {

@@ -1,6 +1,7 @@
 // Any bytes as a system-information answer: the slot table decodes them or refuses them, and
 // a refused answer leaves the table as it was. Inputs whose first byte is odd are framed as
-// three blocks of 65 words each, so that most runs reach the product chain.
+// three blocks of 65 words each, so that most runs reach the product chain; inputs whose first
+// byte has bit 1 set are decoded in code page 932, the others in 1252.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ std::vector<uint8_t> framed(std::span<const uint8_t> input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> input(data, size);
   const bool frame = size > 0 && (data[0] & 1) != 0;
+  const bool shiftJis = size > 0 && (data[0] & 2) != 0;
+  if (!Morvane::platform::setThreadCodePage(shiftJis ? 932 : 1252)) std::abort();
   const std::vector<uint8_t> answer =
       frame ? framed(input.subspan(1)) : std::vector<uint8_t>(input.begin(), input.end());
 
@@ -47,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       if (table.UnitName[3] != u"earlier" || table.XyTopNum[0] != 0xFFFE) std::abort();
     }
   } catch (const std::invalid_argument&) {
-    // Only a code page that refuses a text may raise; Windows-1252 refuses none.
+    // Only a code page that refuses a text may raise; neither of these refuses any.
     std::abort();
   }
   return 0;

@@ -44,8 +44,8 @@ class MRVCpuSystem {
   /// @return 0 when no access is under way, otherwise the server's value.
   int32_t IsAccess();
 
-  /// Sets cpuName to the CPU's model name, at most 255 characters; on a code other than 0 it is
-  /// the empty string.
+  /// Sets cpuName to the CPU's model name, at most 255 bytes of ANSI text (a character cut
+  /// there is left out); on a code other than 0 it is the empty string.
   /// @return the server's code.
   /// @throws std::invalid_argument when the name cannot be converted from the ANSI code page.
   int32_t CheckCPUType(String& cpuName);

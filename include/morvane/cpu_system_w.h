@@ -52,8 +52,8 @@ class MRVCpuSystemW {
   /// @return 0 when no access is under way, otherwise the server's value.
   int32_t IsAccess();
 
-  /// Sets cpuName to the CPU's model name, at most 255 characters; on a code other than 0 it is
-  /// the empty string.
+  /// Sets cpuName to the CPU's model name, at most 255 UTF-16 units (a high surrogate cut there
+  /// from its low one is left out); on a code other than 0 it is the empty string.
   /// @return the server's code.
   int32_t CheckCPUType(String& cpuName);
   /// Sets productNum to the product number at the first position of the slot table whose start

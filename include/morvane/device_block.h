@@ -43,10 +43,12 @@ class MRVDeviceBlock {
   /// @return 0 when no access is under way, otherwise the server's value.
   int32_t IsAccess();
 
-  // Every read and write below: strDevice goes as ANSI text, converted for the call only; a
-  // name that the code page refuses raises std::invalid_argument before the caller's array is
-  // touched. A buffer that cannot be made (also a count that does not fit in 32 bits) raises
-  // AllocationError, a std::bad_alloc, before the server is called.
+  // Every read and write below: strDevice goes as ANSI text in the calling thread's code page,
+  // converted for the call only; a character that the code page lacks goes as its default
+  // character, with no best-fit mapping, and a name that the code page refuses raises
+  // std::invalid_argument before the caller's array is touched. A buffer that cannot be made
+  // (also a count that does not fit in 32 bits) raises AllocationError, a std::bad_alloc,
+  // before the server is called.
 
   /// Reads dwLength elements starting at the device that strDevice names. arrayValue is
   /// replaced, before the server is called and whatever the result, by dwLength zero elements,

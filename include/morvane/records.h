@@ -11,7 +11,13 @@
 /// error types.
 namespace Morvane {
 
-/// A string as callers see it: UTF-16 units, kept exactly.
+/// A string as callers see it: UTF-16 units, kept exactly. The classes without the suffix W
+/// exchange it with the server as ANSI text in the calling thread's code page: a character
+/// that the code page lacks goes out as the code page's default character ('?' in 932 and
+/// 1252), never as a look-alike (no best-fit mapping). A text that the server stores in a
+/// field of fixed size and that fills it, and a name cut at its limit, come back without a
+/// character that the cut left incomplete (half of a double-byte character, or a high
+/// surrogate without its low one).
 using String = std::u16string;
 /// A string that may be absent, where absence means something: std::nullopt is the absent
 /// string, distinct from an empty one.

@@ -12,6 +12,7 @@
 
 #include "connection/cpu_list.h"
 #include "connection/kinds.h"
+#include "fake/shift_jis.h"
 #include "platform/seams.h"
 
 namespace Morvane::connection_tests {
@@ -367,7 +368,51 @@ TEST_F(AnsiCpuList, TextsBeyondAsciiComeThroughTheCodePage) {
   EXPECT_EQ(list[0].Comment, OptString(u"\u00FF"));
 }
 
+TEST_F(AnsiCpuList, ShiftJisTextsCutAtTheirFieldEndLoseOnlyACharacterTheCutLeftIncomplete) {
+  const fake::ScopedThreadCodePage codePage(932);
+  const auto names = fake::shiftJisFieldCases(17);
+  const auto labels = fake::shiftJisFieldCases(11);
+  const auto comments = fake::shiftJisFieldCases(65);
+  // One record per case. Each record starts with a trail byte, the one that the previous
+  // record's comment would need to complete a character cut at its end.
+  std::vector<CpuBytes> cpus;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    cpus.push_back(
+        {{0x7B, 0, 0, 1}, {}, {}, names[i].written, labels[i].written, comments[i].written});
+  }
+  serve(cpus);
+  std::vector<CPUINFO> list;
+  ASSERT_EQ(wrapper->GetCpuListOnEther(static_cast<int32_t>(cpus.size()), list), 0);
+  ASSERT_EQ(list.size(), cpus.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].what);
+    EXPECT_EQ(list[i].CpuName(), names[i].expected);
+    EXPECT_EQ(list[i].Label, OptString(labels[i].expected));
+    EXPECT_EQ(list[i].Comment, OptString(comments[i].expected));
+  }
+}
+
 class UnicodeCpuList : public CpuList<UnicodeList> {};
+
+TEST_F(UnicodeCpuList, NameCutInsideASurrogatePairLosesItsHighSurrogate) {
+  const auto cases = fake::surrogateFieldCases(35);
+  server.on(UnicodeList::Interface::GetCpuListOnEther, [&cases](int32_t, uint8_t* records) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      uint8_t* name = records + 94 * i + 14;
+      for (std::size_t unit = 0; unit < cases[i].written.size(); ++unit) {
+        name[2 * unit] = static_cast<uint8_t>(cases[i].written[unit] & 0xFF);
+        name[2 * unit + 1] = static_cast<uint8_t>(cases[i].written[unit] >> 8);
+      }
+    }
+    return 0;
+  });
+  std::vector<CPUINFO> list;
+  ASSERT_EQ(wrapper->GetCpuListOnEther(static_cast<int32_t>(cases.size()), list), 0);
+  ASSERT_EQ(list.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(list[i].CpuName(), cases[i].expected) << cases[i].what;
+  }
+}
 
 TEST_F(UnicodeCpuList, TextsBeyondAsciiComeUnitForUnit) {
   const std::u16string label = u"\u4E2D\U0001F600";

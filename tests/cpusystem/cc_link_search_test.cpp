@@ -12,6 +12,7 @@
 #include "answer_builder.h"
 #include "cpu_system_test.h"
 #include "cpusystem/model_table.h"
+#include "fake/shift_jis.h"
 #include "platform/seams.h"
 
 namespace Morvane {
@@ -231,6 +232,23 @@ TEST_F(AnsiSearch, ModelNameIsTakenUpToSeventeenBytes) {
   EXPECT_EQ(cpu->SearchCCLinkMaster(unitList), 0);
   ASSERT_EQ(unitList.size(), 1U);
   EXPECT_EQ(unitList[0].SlotNum, 0);
+}
+
+TEST_F(AnsiSearch, ShiftJisSerialNumbersThatFillTheirSixteenBytesLoseOnlyACutCharacter) {
+  const fake::ScopedThreadCodePage codePage(932);
+  const auto cases = fake::shiftJisFieldCases(16);
+  std::vector<AnsiSlot> slots;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    // The serial number ends the entry; the next entry begins with 'Z', a trail byte too.
+    slots.push_back({i, "QJ71GF11", cases[i].written, static_cast<uint16_t>(0x20 * i)});
+  }
+  serve(slots, {});
+  std::vector<PlcUnitInfo> unitList;
+  EXPECT_EQ(cpu->SearchCCLinkMaster(unitList), 0);
+  ASSERT_EQ(unitList.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(unitList[i].SerialNum, cases[i].expected) << cases[i].what;
+  }
 }
 
 TEST_F(AnsiSearch, ServerFailuresEndTheSearchButProductNumberFailuresDoNot) {

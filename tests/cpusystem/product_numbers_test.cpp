@@ -10,6 +10,7 @@
 
 #include "answer_builder.h"
 #include "cpu_system_test.h"
+#include "fake/shift_jis.h"
 #include "platform/seams.h"
 
 namespace Morvane {
@@ -92,6 +93,35 @@ TEST_F(UnicodeCpu, CheckCpuTypeTakesTheNameUpTo255UnitsAndIsEmptyOnFailure) {
   EXPECT_EQ(cpuName, u"R\u4E2D");
 }
 
+TEST_F(AnsiCpu, CheckCpuTypeUnderCodePage932LosesOnlyACharacterCutAtTheLimit) {
+  const fake::ScopedThreadCodePage codePage(932);
+  for (const auto& c : fake::shiftJisFieldCases(255)) {
+    server->on(ESCpuSystem::CheckCPUType, [&c](int32_t, int32_t*, char* name) {
+      std::memcpy(name, c.written.data(), c.written.size());
+      // A name that reaches the limit goes on: here with the trail byte of a cut character.
+      if (c.written.size() == 255) name[255] = '\x7B';
+      return 0;
+    });
+    String cpuName;
+    EXPECT_EQ(cpu->CheckCPUType(cpuName), 0);
+    EXPECT_EQ(cpuName, c.expected) << c.what;
+  }
+}
+
+TEST_F(UnicodeCpu, CheckCpuTypeLosesAHighSurrogateCutAtTheLimit) {
+  for (const auto& c : fake::surrogateFieldCases(255)) {
+    server->on(ESCpuSystemW::CheckCPUType,
+               [&c](int32_t, int32_t*, int32_t*, void*, char16_t* name) {
+                 std::memcpy(name, c.written.data(), 2 * c.written.size());
+                 if (c.written.size() == 255) name[255] = u'\xDE00';
+                 return 0;
+               });
+    String cpuName;
+    EXPECT_EQ(cpu->CheckCPUType(cpuName), 0);
+    EXPECT_EQ(cpuName, c.expected) << c.what;
+  }
+}
+
 // --- the product-number table of MRVCpuSystem ---
 
 struct TableEntry {
@@ -161,6 +191,24 @@ TEST_F(AnsiCpu, ProductTableEntriesKeepTheirOrderAndSixteenByteNumbers) {
   EXPECT_EQ(infos[1].SlotNum, 1);
   EXPECT_EQ(infos[1].IoNum, 0x10);
   EXPECT_EQ(infos[1].ProductNum, u"SHORT");
+}
+
+TEST_F(AnsiCpu, ShiftJisProductNumbersThatFillTheirSixteenBytesLoseOnlyACutCharacter) {
+  const fake::ScopedThreadCodePage codePage(932);
+  const auto cases = fake::shiftJisFieldCases(16);
+  std::vector<TableEntry> entries;
+  for (const auto& c : cases) entries.push_back({1, 0x10, c.written});
+  // Each entry is followed by the next one's slot number, here a trail byte.
+  const auto count = static_cast<uint16_t>(entries.size());
+  auto table = productTable(static_cast<uint16_t>(3 + 10 * count), count, 10, entries);
+  for (std::size_t k = 0; k < entries.size(); ++k) table[8 + 20 * (k + 1)] = 0x7B;
+  serveProductTable(*server, table);
+  std::vector<ProductNumInfo> infos;
+  ASSERT_EQ(cpu->GetProductNumberInformation(-1, infos), 0);
+  ASSERT_EQ(infos.size(), cases.size());
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    EXPECT_EQ(infos[k].ProductNum, cases[k].expected) << cases[k].what;
+  }
 }
 
 TEST_F(AnsiCpu, ServerFailureGivesItsCodeAndEmptyResults) {

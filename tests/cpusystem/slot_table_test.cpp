@@ -8,6 +8,7 @@
 #include "answer_builder.h"
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
+#include "fake/shift_jis.h"
 
 namespace Morvane::cpusystem {
 namespace {
@@ -171,6 +172,21 @@ TEST(ProductChain, ProductNumberIsTakenOnlyWithSixteenCharacters) {
     ASSERT_TRUE(decode(answer, table));
     EXPECT_EQ(table.ProductNum[0], c.expected.empty() ? u"earlier" : c.expected) << c.productNumber;
     EXPECT_EQ(table.UnitName[0], u"RJ71GF11") << c.productNumber;
+  }
+}
+
+TEST(ProductChain, ShiftJisProductNumbersAreTheirSixteenBytesWithoutACutCharacter) {
+  // The model text runs on after a product number of 16 bytes; in code page 932 those are
+  // fewer than 16 characters when some take two bytes.
+  const fake::ScopedThreadCodePage codePage(932);
+  for (const auto& c : fake::shiftJisFieldCases(16)) {
+    SlotAnswer answer;
+    answer.products = {{c.written, "{RJ71GF11"}};
+    IqrSlotInfo table;
+    table.ProductNum[0] = u"earlier";
+    ASSERT_TRUE(decode(answer, table));
+    EXPECT_EQ(table.ProductNum[0], c.written.size() == 16 ? c.expected : u"earlier") << c.what;
+    EXPECT_EQ(table.UnitName[0], u"{RJ71GF11") << c.what;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "fake/server_test.h"
+#include "fake/shift_jis.h"
 #include "platform/seams.h"
 
 namespace Morvane {
@@ -299,6 +300,37 @@ TEST_F(DeviceBlockTest, DeviceNamesGoAsTheirTextKindUnchanged) {
   uint32_t address = 0;
   write(Form::Unicode, u"D\u4E2D\U0001F600", {1}, address);
   EXPECT_EQ(seen.device, (std::vector<uint8_t>{'D', 0, 0x2D, 0x4E, 0x3D, 0xD8, 0x00, 0xDE, 0, 0}));
+}
+
+TEST_F(DeviceBlockTest, DeviceNamesGoAsShiftJisUnderCodePage932) {
+  const fake::ScopedThreadCodePage codePage(932);
+  const auto bytes = [](const std::string& text) {
+    std::vector<uint8_t> out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+  };
+  struct Case {
+    String name;
+    std::vector<uint8_t> ansi;  // with its NUL
+  };
+  const std::vector<Case> cases = {
+      {u"D100", bytes("D100")},
+      {u"U3\\G10" + fake::sjis::kMixedText, bytes("U3\\G10" + fake::sjis::kMixed)},
+      // Characters that code page 932 lacks, with no best fit: WAVE DASH, MINUS SIGN, YEN.
+      {u"D\u301C\u2212\u00A5", bytes("D???")},
+  };
+  for (const auto& row : cases) {
+    for (Form form : {Form::Ansi32, Form::Ansi64}) {
+      scriptRead(form, 1, {}, 0);
+      std::vector<uint64_t> values;
+      uint32_t address = 0;
+      read(form, 1, row.name, values, address);
+      EXPECT_EQ(seen.device, row.ansi) << nameOf(form) << " read";
+      scriptWrite(form, 0);
+      write(form, row.name, {1}, address);
+      EXPECT_EQ(seen.device, row.ansi) << nameOf(form) << " write";
+    }
+  }
 }
 
 TEST_F(DeviceBlockTest, RefusalsReachNoServerAndLeaveTheCallersArray) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fake/server_test.h"
+#include "fake/shift_jis.h"
 #include "platform/seams.h"
 
 namespace Morvane {
@@ -239,6 +240,33 @@ TEST_F(Catalogue, AnsiBytesAboveAsciiGoThroughTheCodePageAndUnicodeUnitsAreKept)
   EXPECT_EQ(cpuTypeStr, OptString(u"Q\u20AC\u0178\u00E9\u00FF"));
   ASSERT_EQ(systemW->GetSupportCpuType(0, cpuTypeNum, cpuTypeStr), 0);
   EXPECT_EQ(cpuTypeStr, OptString(u"Q\u20AC\u4E2D\U0001F600"));
+}
+
+TEST_F(Catalogue, ShiftJisTextsComeThroughCodePage932AsTheyAre) {
+  const fake::ScopedThreadCodePage codePage(932);
+  auto& ansi = install<ESSystem>();
+  std::unique_ptr<MRVSystem> system;
+  ASSERT_EQ(MRVSystem::CreateSystem(system), 0);
+  struct Case {
+    std::string text;
+    String expected;
+  };
+  // A text handed over by address is not cut: a lone lead byte at its end is the code page's
+  // replacement character.
+  const Case cases[] = {
+      {"R04ENCPU " + fake::sjis::kMixed, u"R04ENCPU " + fake::sjis::kMixedText},
+      {"Q" + fake::sjis::kEquals + fake::sjis::kLoneLead, u"Q\uFF1D\u30FB"},
+  };
+  for (const auto& c : cases) {
+    ansi.on(ESSystem::GetSupportCpuTypeEX, [&c](int32_t, int32_t*, const char** text) {
+      *text = c.text.c_str();
+      return 0;
+    });
+    int32_t cpuTypeNum = 0;
+    OptString cpuTypeStr;
+    ASSERT_EQ(system->GetSupportCpuTypeEX(0, cpuTypeNum, cpuTypeStr), 0);
+    EXPECT_EQ(cpuTypeStr, OptString(c.expected)) << c.text;
+  }
 }
 
 TEST_F(Catalogue, AnsiTextTheCodePageRefusesRaisesAfterTheCallAndKeepsTheOldString) {
