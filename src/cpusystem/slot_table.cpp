@@ -40,8 +40,7 @@ std::string_view ansiBytesAt(foundation::ByteReader from, std::size_t offset) {
 
 String ansiTextAt(foundation::ByteReader from, std::size_t offset, foundation::Operation operation,
                   const char* argument) {
-  return foundation::incoming<foundation::AnsiText>(ansiBytesAt(from, offset), operation,
-                                                    argument);
+  return foundation::incoming<foundation::AnsiText>(ansiBytesAt(from, offset), operation, argument);
 }
 
 }  // namespace
