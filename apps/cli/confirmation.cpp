@@ -10,10 +10,7 @@ namespace Morvane::cli {
 
 Go confirmWrite(const WriteSafety& safety, bool simulated, const std::string& what,
                 const std::string& target, Console& console) {
-  if (safety.dryRun) {
-    console.out << "would " << what << '\n';
-    return Go::DryRun;
-  }
+  if (safety.dryRun) return Go::DryRun;
   if (simulated || safety.yes) return Go::Write;
   if (!console.inIsTerminal)
     throw UsageError("refusing to " + what + " on " + target +

@@ -14,7 +14,7 @@ struct WriteSafety {
 
 enum class Go { Write, DryRun };
 
-// On a dry run prints "would WHAT" and answers DryRun. The simulated plant, or --yes, goes
+// A dry run answers DryRun and asks nothing. The simulated plant, or --yes, goes
 // ahead. Otherwise a terminal on standard input is asked "WHAT on TARGET? [y/N]" and only "y" or
 // "yes" goes ahead; without a terminal it refuses. A refusal is a UsageError: nothing is sent.
 Go confirmWrite(const WriteSafety& safety, bool simulated, const std::string& what,

@@ -22,6 +22,8 @@ struct Console {
     return std::chrono::system_clock::now();
   };
   std::function<void(std::chrono::milliseconds)> wait = [](std::chrono::milliseconds) {};
+  // True once the user asked a long-running command to stop (Ctrl-C).
+  std::function<bool()> stopped = [] { return false; };
 };
 
 }  // namespace Morvane::cli

@@ -58,7 +58,7 @@ TEST(Confirmation, DryRunShowsTheWriteAndNeverAsks) {
     Console console{out, err, in, true, true};
     EXPECT_EQ(confirmWrite({true, true}, simulated, "write 1 element to D0", "x", console),
               Go::DryRun);
-    EXPECT_EQ(out.str(), "would write 1 element to D0\n");
+    EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), "");
   }
 }

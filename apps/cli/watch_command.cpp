@@ -1,0 +1,189 @@
+// watch: reads a block every interval and shows the values, marking what changed.
+#include <ctime>
+
+#include "block_options.h"
+#include "command.h"
+#include "failure.h"
+#include "values.h"
+
+namespace Morvane::cli {
+namespace {
+
+enum class Format { Table, JsonLines, Csv };
+
+struct WatchArgs {
+  BlockArgs block;
+  uint32_t intervalMs = 1000;
+  uint32_t rounds = 0;  // 0: until stopped
+  bool changesOnly = false;
+  Format format = Format::Table;
+};
+
+// "2026-12-24T17:30:00.125Z": UTC, milliseconds.
+std::string rfc3339(std::chrono::system_clock::time_point time) {
+  const auto since = time.time_since_epoch();
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since - seconds);
+  const std::time_t whole = static_cast<std::time_t>(seconds.count());
+  std::tm parts{};
+#ifdef _WIN32
+  gmtime_s(&parts, &whole);
+#else
+  gmtime_r(&whole, &parts);
+#endif
+  char text[40];
+  const size_t length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+  std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis.count()));
+  return text;
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+class Watcher {
+ public:
+  Watcher(Context& context, const WatchArgs& args) : context_(context), args_(args) {}
+
+  void header(size_t values) {
+    if (args_.format != Format::Csv) return;
+    if (args_.changesOnly) {
+      out() << "time,offset,previous,value\n";
+      return;
+    }
+    out() << "time";
+    for (size_t i = 0; i < values; ++i) out() << ",+" << offset(i);
+    out() << '\n';
+  }
+
+  void round(const std::string& time, const std::vector<Value>& values) {
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < values.size() && !previous_.empty(); ++i)
+      if (values[i] != previous_[i]) changed.push_back(i);
+    if (args_.changesOnly) {
+      if (!previous_.empty())
+        for (size_t i : changed) change(time, i, previous_[i], values[i]);
+    } else {
+      all(time, values, changed);
+    }
+    out() << std::flush;
+    previous_ = values;
+  }
+
+ private:
+  std::ostream& out() { return context_.console.out; }
+  std::string offset(size_t index) const {
+    return std::to_string(index * std::max<uint32_t>(elementsPerValue(args_.block.type), 1));
+  }
+  std::string shown(const Value& value) const {
+    return formatValue(value, args_.block.type, context_.options.output.hex);
+  }
+
+  void all(const std::string& time, const std::vector<Value>& values,
+           const std::vector<size_t>& changed) {
+    auto isChanged = [&](size_t i) {
+      return std::find(changed.begin(), changed.end(), i) != changed.end();
+    };
+    switch (args_.format) {
+      case Format::Table:
+        out() << time;
+        for (size_t i = 0; i < values.size(); ++i)
+          out() << "  " << shown(values[i]) << (isChanged(i) ? "*" : "");
+        out() << '\n';
+        break;
+      case Format::Csv:
+        out() << time;
+        for (const Value& value : values) out() << ',' << csvField(shown(value));
+        out() << '\n';
+        break;
+      case Format::JsonLines: {
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
+        for (const Value& value : values)
+          list.push_back(std::visit([](const auto& v) { return nlohmann::ordered_json(v); }, value));
+        nlohmann::ordered_json line{{"time", time},
+                                    {"device", args_.block.device},
+                                    {"values", list},
+                                    {"changed", changed}};
+        out() << line.dump() << '\n';
+        break;
+      }
+    }
+  }
+
+  void change(const std::string& time, size_t index, const Value& before, const Value& now) {
+    switch (args_.format) {
+      case Format::Table:
+        out() << time << "  " << args_.block.device << "+" << offset(index) << "  "
+              << shown(before) << " -> " << shown(now) << '\n';
+        break;
+      case Format::Csv:
+        out() << time << ",+" << offset(index) << ',' << csvField(shown(before)) << ','
+              << csvField(shown(now)) << '\n';
+        break;
+      case Format::JsonLines: {
+        auto json = [](const Value& v) {
+          return std::visit([](const auto& x) { return nlohmann::ordered_json(x); }, v);
+        };
+        nlohmann::ordered_json line{{"time", time},
+                                    {"device", args_.block.device},
+                                    {"offset", std::stoul(offset(index))},
+                                    {"previous", json(before)},
+                                    {"value", json(now)}};
+        out() << line.dump() << '\n';
+        break;
+      }
+    }
+  }
+
+  Context& context_;
+  const WatchArgs& args_;
+  std::vector<Value> previous_;
+};
+
+void runWatch(Context& context, WatchArgs args) {
+  if (context.options.output.json) args.format = Format::JsonLines;
+  const BlockForm form = args.block.form(context.options);
+  args.block.checkCount();
+  auto plc = context.open();
+  Watcher watcher(context, args);
+  for (uint32_t round = 0; args.rounds == 0 || round < args.rounds; ++round) {
+    if (round > 0) context.console.wait(std::chrono::milliseconds(args.intervalMs));
+    if (context.console.stopped()) break;
+    const auto elements = plc->read(args.block.device, args.block.count, form);
+    const auto values = valuesFromElements(args.block.type, elements);
+    if (round == 0) watcher.header(values.size());
+    watcher.round(rfc3339(context.console.now()), values);
+  }
+  plc->close();
+}
+
+}  // namespace
+
+Subcommand addWatch(CLI::App& app, Options& options) {
+  auto args = std::make_shared<WatchArgs>();
+  CLI::App* command = app.add_subcommand(
+      "watch", "Read COUNT elements from DEVICE every interval; changed values are marked *");
+  command->footer(
+      "Example:\n  morvane watch D100 4 --interval 500 --rounds 10 --changes --format csv");
+  addOutputOptions(*command, options);
+  addConnectionOptions(*command, options);
+  args->block.addDeviceAndCount(*command);
+  args->block.addForm(*command, options, true);
+  command->add_option("--interval", args->intervalMs, "Milliseconds between rounds")
+      ->check(CLI::Range(1U, 86400000U))
+      ->capture_default_str();
+  command->add_option("--rounds", args->rounds, "Stop after this many rounds (0: until stopped)")
+      ->capture_default_str();
+  command->add_flag("--changes", args->changesOnly, "Print only what changed");
+  static const std::map<std::string, Format> formats{
+      {"table", Format::Table}, {"jsonl", Format::JsonLines}, {"csv", Format::Csv}};
+  command->add_option("--format", args->format, "table, jsonl (JSON lines; also --json) or csv")
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->default_str("table");
+  return {command, [args](Context& context) { runWatch(context, *args); }};
+}
+
+}  // namespace Morvane::cli
