@@ -44,7 +44,7 @@ struct Options {
 
 class Context {
  public:
-  Context(Console& console, ServerStarter starter) : console(console), starter_(std::move(starter)) {}
+  Context(Console& io, ServerStarter starter) : console(io), starter_(std::move(starter)) {}
 
   Console& console;
   Options options;

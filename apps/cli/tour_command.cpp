@@ -1,5 +1,6 @@
 // tour: the usual order of use on the simulated plant, one short line a step.
 #include "command.h"
+#include "failure.h"
 #include "hex.h"
 #include "names.h"
 #include "text.h"
