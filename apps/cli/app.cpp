@@ -28,12 +28,20 @@ int run(const std::vector<std::string>& args, Console& console, const ServerStar
   app.set_help_all_flag("--help-all", "Every subcommand's help");
   Options options;
   std::vector<Subcommand> subcommands{
-      addSearch(app, options), addInfo(app, options),    addSlots(app, options),
-      addCcLink(app, options), addRead(app, options),    addWrite(app, options),
-      addRandom(app, options), addWatch(app, options),   addDump(app, options),
-      addRestore(app, options), addSlmp(app, options),   addCatalogue(app, options),
+      addSearch(app, options),  addInfo(app, options),  addSlots(app, options),
+      addCcLink(app, options),  addRead(app, options),  addWrite(app, options),
+      addRandom(app, options),  addWatch(app, options), addDump(app, options),
+      addRestore(app, options), addSlmp(app, options),  addCatalogue(app, options),
       addTour(app, options)};
 
+  if (args.size() > 1 && !args[1].empty() && args[1][0] != '-') {
+    bool known = false;
+    for (const Subcommand& subcommand : subcommands)
+      known |= subcommand.command->get_name() == args[1];
+    if (!known)
+      return fail(console, ExitStatus::Usage,
+                  "unknown subcommand '" + args[1] + "' (morvane --help lists them)");
+  }
   std::vector<const char*> argv;
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {

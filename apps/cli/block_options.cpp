@@ -17,7 +17,7 @@ void BlockArgs::addForm(CLI::App& command, Options& options, bool withType) {
     std::string names;
     for (const auto& [name, value] : valueTypeNames()) names += (names.empty() ? "" : "|") + name;
     command.add_option("--type,-t", type, "How elements are shown and typed (" + names + ")")
-        ->transform(CLI::CheckedTransformer(valueTypeNames(), CLI::ignore_case))
+        ->transform(CLI::CheckedTransformer(valueTypeNames(), CLI::ignore_case).description(""))
         ->type_name("TYPE")
         ->default_str("raw");
   }

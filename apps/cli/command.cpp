@@ -21,7 +21,7 @@ void addNamed(CLI::App& command, const std::string& flag, const std::map<std::st
       .add_option_function<std::string>(
           flag, [&target, &names](const std::string& text) { target = names.at(text); },
           help + " (" + choices + ")")
-      ->check(CLI::IsMember(names, CLI::ignore_case))
+      ->check(CLI::IsMember(names, CLI::ignore_case).description(""))
       ->type_name("NAME");
 }
 
@@ -39,8 +39,8 @@ std::vector<uint8_t> parseHost(const std::string& host) {
   while (address.size() < 4) {
     const size_t end = host.find('.', start);
     const std::string part = host.substr(start, end == std::string::npos ? end : end - start);
-    if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos ||
-        std::stoi(part) > 255)
+    if (part.empty() || part.size() > 3 ||
+        part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255)
       break;
     address.push_back(static_cast<uint8_t>(std::stoi(part)));
     if (end == std::string::npos) break;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include <morvane/records.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
-#include <morvane/records.h>
 
 #include "confirmation.h"
 #include "console.h"

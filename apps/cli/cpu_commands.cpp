@@ -54,7 +54,8 @@ nlohmann::ordered_json cpuJson(const CPUINFO& cpu) {
 }
 
 nlohmann::ordered_json unitJson(const ProductNumInfo& unit) {
-  return {{"slot", unit.SlotNum}, {"ioNumber", unit.IoNum}, {"productNumber", utf8(unit.ProductNum)}};
+  return {
+      {"slot", unit.SlotNum}, {"ioNumber", unit.IoNum}, {"productNumber", utf8(unit.ProductNum)}};
 }
 
 void printUnits(Context& context, const std::vector<ProductNumInfo>& units) {
@@ -111,7 +112,8 @@ void runSlots(Context& context) {
   if (context.options.output.json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const ProductNumInfo& unit : units) list.push_back(unitJson(unit));
-    context.printJson({{"cpu", {{"ioNumber", 0x3E0}, {"productNumber", product}}}, {"slots", list}});
+    context.printJson(
+        {{"cpu", {{"ioNumber", 0x3E0}, {"productNumber", product}}}, {"slots", list}});
     return;
   }
   Table table({{"slot", Table::Align::Right}, {"I/O", Table::Align::Right}, {"product number"}});
@@ -200,8 +202,9 @@ Subcommand addInfo(CLI::App& app, Options& options) {
 }
 
 Subcommand addSlots(CLI::App& app, Options& options) {
-  return {connected(app, options, "slots", "The slot table: each unit's slot, start I/O number and "
-                                           "product number",
+  return {connected(app, options, "slots",
+                    "The slot table: each unit's slot, start I/O number and "
+                    "product number",
                     "morvane slots --hex"),
           runSlots};
 }

@@ -84,8 +84,8 @@ void runRandom(Context& context, const RandomArgs& args) {
     int width;
   };
   std::vector<Row> rows;
-  auto collect = [&rows](const char* kind, const std::vector<std::string>& names,
-                         const auto& read, int width) {
+  auto collect = [&rows](const char* kind, const std::vector<std::string>& names, const auto& read,
+                         int width) {
     for (size_t i = 0; i < names.size() && i < read.size(); ++i)
       rows.push_back({kind, names[i], static_cast<uint64_t>(read[i]), width});
   };
@@ -192,8 +192,9 @@ Subcommand addRead(CLI::App& app, Options& options) {
 Subcommand addWrite(CLI::App& app, Options& options) {
   auto args = std::make_shared<BlockArgs>();
   auto typed = std::make_shared<std::vector<std::string>>();
-  CLI::App* command = deviceCommand(app, options, "write", "Write values starting at DEVICE",
-                                    "morvane write D100 1 2 -3 --type s16 --host 192.168.3.39 --yes");
+  CLI::App* command =
+      deviceCommand(app, options, "write", "Write values starting at DEVICE",
+                    "morvane write D100 1 2 -3 --type s16 --host 192.168.3.39 --yes");
   command->add_option("DEVICE", args->device, "First device, as the server names it (D100, M0)")
       ->required();
   command->add_option("VALUE", *typed, "Values of the type; a text may take several words")
@@ -206,9 +207,9 @@ Subcommand addWrite(CLI::App& app, Options& options) {
 
 Subcommand addRandom(CLI::App& app, Options& options) {
   auto args = std::make_shared<RandomArgs>();
-  CLI::App* command = deviceCommand(app, options, "random",
-                                    "Read scattered devices in one request, per kind",
-                                    "morvane random --bit M0,X10 --word D100,SD0 --dword D200");
+  CLI::App* command =
+      deviceCommand(app, options, "random", "Read scattered devices in one request, per kind",
+                    "morvane random --bit M0,X10 --word D100,SD0 --dword D200");
   command->add_option("--bit", args->lists.bits, "Bit devices, one point each")->delimiter(',');
   command->add_option("--word", args->lists.words, "Word devices")->delimiter(',');
   command->add_option("--dword", args->lists.dwords, "Double words (two words each)")
@@ -221,9 +222,9 @@ Subcommand addRandom(CLI::App& app, Options& options) {
 Subcommand addDump(CLI::App& app, Options& options) {
   auto args = std::make_shared<BlockArgs>();
   auto file = std::make_shared<std::string>();
-  CLI::App* command = deviceCommand(app, options, "dump",
-                                    "Save COUNT elements from DEVICE to a file (JSON)",
-                                    "morvane dump D0 100 --output recipe.json");
+  CLI::App* command =
+      deviceCommand(app, options, "dump", "Save COUNT elements from DEVICE to a file (JSON)",
+                    "morvane dump D0 100 --output recipe.json");
   args->addDeviceAndCount(*command);
   args->addForm(*command, options, false);
   command->add_option("--output,-o", *file, "The file; standard output without it")
@@ -234,9 +235,9 @@ Subcommand addDump(CLI::App& app, Options& options) {
 Subcommand addRestore(CLI::App& app, Options& options) {
   auto file = std::make_shared<std::string>();
   auto width = std::make_shared<uint32_t>(64);
-  CLI::App* command = deviceCommand(app, options, "restore",
-                                    "Write a file that dump saved back to its device",
-                                    "morvane restore recipe.json --host 192.168.3.39 --yes");
+  CLI::App* command =
+      deviceCommand(app, options, "restore", "Write a file that dump saved back to its device",
+                    "morvane restore recipe.json --host 192.168.3.39 --yes");
   command->add_option("FILE", *file, "A file that dump wrote")->required();
   addClassOption(*command, options);
   command->add_option("--width", *width, "Element width of the ANSI class: 32 or 64 bits")

@@ -30,9 +30,9 @@ std::string connectName(ConnectType connect) {
 }
 
 std::string unitTypeName(PlcUnitType unit) {
-  static const char* const names[] = {"-",         "RJ71EN71", "RJ71GF11", "RD77GF",   "RJ61BT11",
-                                      "LJ71GF11",  "LJ61BT11", "L26CPUBT", "L26CPUPBT", "QJ71GF11",
-                                      "QD77GF16",  "QJ61BT11", "others",   "unknown"};
+  static const char* const names[] = {"-",        "RJ71EN71", "RJ71GF11", "RD77GF",    "RJ61BT11",
+                                      "LJ71GF11", "LJ61BT11", "L26CPUBT", "L26CPUPBT", "QJ71GF11",
+                                      "QD77GF16", "QJ61BT11", "others",   "unknown"};
   const auto index = static_cast<size_t>(unit);
   return index < std::size(names) ? names[index] : "unknown";
 }

@@ -11,11 +11,11 @@ namespace {
 // Each wrapper class with its name and factory, for the result-code lines.
 template <class Wrapper>
 struct WrapperInfo;
-#define MORVANE_CLI_WRAPPER(Class, Factory)                                   \
-  template <>                                                                \
-  struct WrapperInfo<Class> {                                                \
-    static constexpr const char* name = #Class;                              \
-    static constexpr const char* factory = #Factory;                         \
+#define MORVANE_CLI_WRAPPER(Class, Factory)                                        \
+  template <>                                                                      \
+  struct WrapperInfo<Class> {                                                      \
+    static constexpr const char* name = #Class;                                    \
+    static constexpr const char* factory = #Factory;                               \
     static int32_t create(std::unique_ptr<Class>& p) { return Class::Factory(p); } \
   };
 MORVANE_CLI_WRAPPER(MRVCommunication, CreateCommunication)
@@ -218,7 +218,8 @@ std::vector<uint8_t> PlcOf<Unicode>::slmp(const std::vector<uint8_t>& request,
   std::vector<uint8_t> answer;
   if (size <= 0) return answer;
   int32_t offset = 0;
-  check(server_, operation<MRVSpecialUnitW>("GetSLMPData"), unit->GetSLMPData(offset, size, answer));
+  check(server_, operation<MRVSpecialUnitW>("GetSLMPData"),
+        unit->GetSLMPData(offset, size, answer));
   // The server may say that it wrote fewer bytes than it was lent.
   if (size >= 0 && static_cast<size_t>(size) < answer.size())
     answer.resize(static_cast<size_t>(size));

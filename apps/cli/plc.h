@@ -62,7 +62,8 @@ class Plc {
                      const BlockForm& form) = 0;
   // The classes that exist only in the Unicode kind; a UsageError on an ANSI connection.
   virtual RandomValues readRandom(const RandomLists& lists) = 0;
-  virtual std::vector<uint8_t> slmp(const std::vector<uint8_t>& request, const SlmpTarget& target) = 0;
+  virtual std::vector<uint8_t> slmp(const std::vector<uint8_t>& request,
+                                    const SlmpTarget& target) = 0;
   // Closes the connection now (otherwise when the object ends, with the code unchecked).
   virtual void close() = 0;
 };

@@ -82,13 +82,24 @@ class Registered final : public Server {
   ComApartment apartment_;
 };
 
+constexpr std::chrono::milliseconds kLivePeriod{100};
+
 class Simulated final : public Server {
  public:
-  explicit Simulated(std::shared_ptr<sim::Plant> plant) : plant_(std::move(plant)) {
+  // With live, the plant's clock runs while the command works: at the scenario's period, or
+  // every kLivePeriod when it names none.
+  Simulated(std::shared_ptr<sim::Plant> plant, bool live) : plant_(std::move(plant)) {
     requireApartment(apartment_);
     registration_.emplace(plant_);
+    if (live) {
+      const auto period = plant_->clockPeriod();
+      clock_.emplace(plant_, period.count() > 0 ? period : kLivePeriod);
+    }
   }
-  ~Simulated() override { registration_.reset(); }
+  ~Simulated() override {
+    clock_.reset();
+    registration_.reset();
+  }
   bool simulated() const override { return true; }
   std::string describe(int32_t code) const override {
     const std::string_view text = sim::describeResult(code);
@@ -99,6 +110,7 @@ class Simulated final : public Server {
   ComApartment apartment_;
   std::shared_ptr<sim::Plant> plant_;
   std::optional<sim::InProcessServer> registration_;
+  std::optional<sim::Clock> clock_;
 };
 
 std::shared_ptr<sim::Plant> loadPlant(const ServerRequest& request) {
@@ -118,13 +130,11 @@ std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& 
   if (!kRegisteredServerExists)
     err << "morvane: this build has no registered server; using the simulated plant ("
         << (request.scenario ? *request.scenario : std::string("built-in default")) << ")\n";
-  auto server = std::make_unique<Simulated>(plant);
-  // A scenario with a clock runs on its own while the command works.
-  return server;
+  return std::make_unique<Simulated>(plant, true);
 }
 
 std::unique_ptr<Server> simulatedServer(std::shared_ptr<sim::Plant> plant) {
-  return std::make_unique<Simulated>(std::move(plant));
+  return std::make_unique<Simulated>(std::move(plant), false);
 }
 
 }  // namespace Morvane::cli

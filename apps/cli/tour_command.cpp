@@ -57,8 +57,8 @@ void runTour(Context& context) {
   const CPUINFO& first = cpus.front();
   context.options.connection.host = dottedAddress(first.IpAddress.data(), first.IpAddress.size());
   auto plc = context.open();
-  tour.step("open", utf8(first.CpuName()) + " at " + *context.options.connection.host +
-                        " over TCP/IP");
+  tour.step("open",
+            utf8(first.CpuName()) + " at " + *context.options.connection.host + " over TCP/IP");
   tour.step("model", plc->model() + ", product number " + plc->cpuProductNumber());
 
   std::vector<std::string> units;
@@ -69,8 +69,8 @@ void runTour(Context& context) {
   std::vector<std::string> masters;
   for (const PlcUnitInfo& unit : plc->ccLinkMasters())
     masters.push_back(unitTypeName(unit.UnitType) + " in slot " + std::to_string(unit.SlotNum));
-  tour.step("masters", std::to_string(masters.size()) + " CC-Link masters: " +
-                           joined(masters, ", "));
+  tour.step("masters",
+            std::to_string(masters.size()) + " CC-Link masters: " + joined(masters, ", "));
 
   const std::vector<uint64_t> written{1, 2, 3, 4};
   plc->write("D100", written, {});

@@ -88,12 +88,17 @@ class Watcher {
       return std::find(changed.begin(), changed.end(), i) != changed.end();
     };
     switch (args_.format) {
-      case Format::Table:
-        out() << time;
-        for (size_t i = 0; i < values.size(); ++i)
-          out() << "  " << shown(values[i]) << (isChanged(i) ? "*" : "");
-        out() << '\n';
+      case Format::Table: {
+        std::string line = time;
+        for (size_t i = 0; i < values.size(); ++i) {
+          std::string cell = shown(values[i]) + (isChanged(i) ? "*" : "");
+          cell.resize(std::max<size_t>(cell.size(), 8), ' ');
+          line += "  " + cell;
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        out() << line << '\n';
         break;
+      }
       case Format::Csv:
         out() << time;
         for (const Value& value : values) out() << ',' << csvField(shown(value));
@@ -102,11 +107,10 @@ class Watcher {
       case Format::JsonLines: {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const Value& value : values)
-          list.push_back(std::visit([](const auto& v) { return nlohmann::ordered_json(v); }, value));
-        nlohmann::ordered_json line{{"time", time},
-                                    {"device", args_.block.device},
-                                    {"values", list},
-                                    {"changed", changed}};
+          list.push_back(
+              std::visit([](const auto& v) { return nlohmann::ordered_json(v); }, value));
+        nlohmann::ordered_json line{
+            {"time", time}, {"device", args_.block.device}, {"values", list}, {"changed", changed}};
         out() << line.dump() << '\n';
         break;
       }
@@ -116,8 +120,8 @@ class Watcher {
   void change(const std::string& time, size_t index, const Value& before, const Value& now) {
     switch (args_.format) {
       case Format::Table:
-        out() << time << "  " << args_.block.device << "+" << offset(index) << "  "
-              << shown(before) << " -> " << shown(now) << '\n';
+        out() << time << "  " << args_.block.device << "+" << offset(index) << "  " << shown(before)
+              << " -> " << shown(now) << '\n';
         break;
       case Format::Csv:
         out() << time << ",+" << offset(index) << ',' << csvField(shown(before)) << ','
@@ -181,7 +185,7 @@ Subcommand addWatch(CLI::App& app, Options& options) {
   static const std::map<std::string, Format> formats{
       {"table", Format::Table}, {"jsonl", Format::JsonLines}, {"csv", Format::Csv}};
   command->add_option("--format", args->format, "table, jsonl (JSON lines; also --json) or csv")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
+      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case).description(""))
       ->default_str("table");
   return {command, [args](Context& context) { runWatch(context, *args); }};
 }

@@ -1,0 +1,181 @@
+// What users get when something is wrong: one line on standard error and the documented exit
+// status, for bad arguments, result codes of the plant, a fault of a scenario and a refused write.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "run_tool.h"
+
+namespace Morvane::cli::test {
+namespace {
+
+struct Case {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  std::string line;  // the start of the one line on standard error
+};
+
+TEST(Failures, EachGivesItsLineAndExitStatus) {
+  const std::vector<Case> cases{
+      {"unknown device",
+       {"read", "Q100", "1"},
+       1,
+       "morvane: MRVDeviceBlockW::ReadDirect: result 0x0A000007 (167772167): "},
+      {"count past the device",
+       {"read", "D0", "100000"},
+       1,
+       "morvane: MRVDeviceBlockW::ReadDirect: result 0x0A000008 (167772168): "},
+      {"count 0", {"read", "D0", "0"}, 2, "morvane: COUNT must be at least 1"},
+      {"count not a number", {"read", "D0", "many"}, 2, "morvane: Could not convert: COUNT = many"},
+      {"odd count for two-word values",
+       {"read", "D0", "3", "--type", "f32"},
+       2,
+       "morvane: type f32 takes 2 elements a value: COUNT must be a multiple of 2"},
+      {"bad hex",
+       {"slmp", "19 0G"},
+       2,
+       "morvane: bad hex request at character 5 of '19 0G': not a hexadecimal digit"},
+      {"unknown subcommand", {"frobnicate"}, 2, "morvane: unknown subcommand 'frobnicate'"},
+      {"no subcommand", {}, 2, "morvane: A subcommand is required"},
+      {"missing value", {"write", "D100"}, 2, "morvane: VALUE is required"},
+      {"value out of range",
+       {"write", "D100", "70000", "--type", "u16"},
+       2,
+       "morvane: value '70000' is out of range (0 to 65535)"},
+      {"unknown option", {"read", "D0", "1", "--frob"}, 2, "morvane: The following argument"},
+      {"option of another subcommand",
+       {"random", "--word", "D0", "--ansi"},
+       2,
+       "morvane: The following argument"},
+      {"bad type", {"read", "D0", "1", "--type", "s8"}, 2, "morvane: --type: Check s8 value in"},
+      {"bad host",
+       {"info", "--host", "192.168.3"},
+       2,
+       "morvane: --host takes an IPv4 address such as 192.168.3.39, not '192.168.3'"},
+      {"bit form in the ANSI class",
+       {"read", "M0", "1", "--bit", "--ansi"},
+       2,
+       "morvane: --bit needs the Unicode class: leave out --ansi"},
+      {"no CPU at the host",
+       {"info", "--host", "10.0.0.1"},
+       3,
+       "morvane: MRVCommunicationW::Open: result 0x0A000003 (167772163): "},
+      {"random read with no device",
+       {"random"},
+       2,
+       "morvane: name at least one device: --bit, --word, --dword or --qword"},
+      {"restore of a missing file",
+       {"restore", "/nonexistent/dump.json"},
+       2,
+       "morvane: cannot read the dump file /nonexistent/dump.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Ran ran = ToolRun()(c.args);
+    EXPECT_EQ(ran.status, c.status);
+    EXPECT_EQ(ran.err.substr(0, c.line.size()), c.line) << ran.err;
+    EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    EXPECT_EQ(ran.out, "");
+  }
+}
+
+// A scenario file in the temporary folder, removed at the end.
+class ScenarioFile {
+ public:
+  ScenarioFile(const std::string& name, const std::string& text)
+      : path_(::testing::TempDir() + name) {
+    std::ofstream(path_, std::ios::binary) << text;
+  }
+  ~ScenarioFile() { std::remove(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(Failures, AFaultOfTheScenarioReachesTheUserAsItsLine) {
+  // The default plant, with every block read answering the code of a dropped connection.
+  auto scenario = nlohmann::json::parse(sim::Plant::makeDefault()->toJson());
+  scenario["faults"]["rules"] = {{{"operation", "blockRead"}, {"result", 0x0A00000A}}};
+  const ScenarioFile file("morvane_cli_fault.json", scenario.dump());
+
+  std::ostringstream out, err;
+  std::istringstream in;
+  Console console(out, err, in);
+  const int status = run({"morvane", "read", "D0", "1", "--sim", file.path()}, console);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(err.str().find("morvane: MRVDeviceBlockW::ReadDirect: result 0x0A00000A (167772170): "),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(out.str(), "");
+
+  const ScenarioFile bad("morvane_cli_bad.json", "{\"cpus\": [}");
+  std::ostringstream out2, err2;
+  Console console2(out2, err2, in);
+  EXPECT_EQ(run({"morvane", "info", "--sim", bad.path()}, console2), 2);
+  EXPECT_NE(err2.str().find("morvane: " + bad.path() + ":1:"), std::string::npos) << err2.str();
+}
+
+TEST(Failures, WritesToAPlantThatIsNotSimulatedNeedConsent) {
+  // A server that says it is not the simulated plant, over the simulated plant's objects.
+  class Unsimulated final : public Server {
+   public:
+    explicit Unsimulated(std::unique_ptr<Server> inner) : inner_(std::move(inner)) {}
+    bool simulated() const override { return false; }
+    std::string describe(int32_t code) const override { return inner_->describe(code); }
+
+   private:
+    std::unique_ptr<Server> inner_;
+  };
+  auto plant = sim::Plant::makeDefault();
+  auto starter = [&plant](const ServerRequest&, std::ostream&) -> std::unique_ptr<Server> {
+    return std::make_unique<Unsimulated>(simulatedServer(plant));
+  };
+  struct Consent {
+    const char* what;
+    std::vector<std::string> extra;
+    bool terminal;
+    std::string typed;
+    int status;
+    bool written;
+  };
+  const std::vector<Consent> cases{
+      {"no terminal, no --yes", {}, false, "", 2, false},
+      {"terminal, declined", {}, true, "n\n", 2, false},
+      {"terminal, confirmed", {}, true, "y\n", 0, true},
+      {"--yes", {"--yes"}, false, "", 0, true},
+      {"--dry-run", {"--dry-run", "--yes"}, false, "", 0, false},
+  };
+  for (const Consent& c : cases) {
+    SCOPED_TRACE(c.what);
+    plant->loadMemory(R"({"iqr": {}})", "reset");
+    std::vector<std::string> args{"morvane", "write", "D5", "9", "--host", "192.168.3.39"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    std::ostringstream out, err;
+    std::istringstream in(c.typed);
+    Console console(out, err, in, c.terminal, c.terminal);
+    EXPECT_EQ(run(args, console, starter), c.status) << err.str();
+    uint16_t element = 0;
+    ASSERT_EQ(plant->readBlock(0, "D5", 1, {&element, 1}), 0);
+    EXPECT_EQ(element, c.written ? 9 : 0);
+  }
+}
+
+TEST(Restore, WritesBackWhatDumpSaved) {
+  ToolRun tool;
+  const std::string path = ::testing::TempDir() + "morvane_cli_dump.json";
+  ASSERT_EQ(tool({"dump", "D0", "4", "--output", path}).status, 0);
+  ASSERT_EQ(tool({"write", "D0", "9", "9", "9", "9"}).status, 0);
+  const Ran restored = tool({"restore", path});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_EQ(restored.out, "restored 4 elements to D0 from " + path + "\n");
+  const Ran read = tool({"read", "D0", "4"});
+  EXPECT_EQ(read.out, "offset  D0\n    +0   1\n    +1   2\n    +2   3\n    +3   4\n");
+  std::remove(path.c_str());
+}
+
+}  // namespace
+}  // namespace Morvane::cli::test

@@ -1,0 +1,91 @@
+// Every subcommand against the default simulated plant, in the human and the --json form,
+// compared with the golden files in golden/. MORVANE_UPDATE_GOLDEN=1 rewrites them instead.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "run_tool.h"
+
+namespace Morvane::cli::test {
+namespace {
+
+struct Golden {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+std::string transcript(const std::vector<std::string>& args, const Ran& ran) {
+  std::string text = "$ morvane";
+  for (const std::string& arg : args)
+    text += " " + (arg.find(' ') == std::string::npos ? arg : "\"" + arg + "\"");
+  text += "\n[exit " + std::to_string(ran.status) + "]\n--- stdout\n" + ran.out;
+  if (!ran.err.empty()) text += "--- stderr\n" + ran.err;
+  return text;
+}
+
+void compareWithGolden(const std::string& name, const std::string& actual) {
+  const std::string path = std::string(MORVANE_GOLDEN_DIR) + "/" + name + ".txt";
+  const char* update = std::getenv("MORVANE_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << path << " is missing; run the suite with MORVANE_UPDATE_GOLDEN=1";
+  std::ostringstream expected;
+  expected << file.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << "differs from " << path;
+}
+
+class GoldenOutput : public ::testing::TestWithParam<Golden> {};
+
+TEST_P(GoldenOutput, MatchesTheGoldenFile) {
+  ToolRun tool;
+  // Between watch rounds the plant lives: its counters and ramps move on one tick.
+  tool.betweenRounds = [](sim::Plant& plant) { plant.advance(); };
+  const Golden& golden = GetParam();
+  compareWithGolden(golden.name, transcript(golden.args, tool(golden.args)));
+}
+
+const Golden kGolden[] = {
+    {"search", {"search"}},
+    {"search_json", {"search", "--json"}},
+    {"search_ansi", {"search", "--ansi"}},
+    {"info", {"info"}},
+    {"info_json", {"info", "--json"}},
+    {"info_q_ansi", {"info", "--host", "192.168.3.40", "--ansi"}},
+    {"slots", {"slots"}},
+    {"slots_json_hex", {"slots", "--json", "--hex"}},
+    {"cclink", {"cclink", "--hex"}},
+    {"cclink_json", {"cclink", "--json"}},
+    {"read", {"read", "D0", "4"}},
+    {"read_json", {"read", "D0", "4", "--json"}},
+    {"read_types", {"read", "D0", "4", "--type", "s32", "--hex"}},
+    {"read_bits", {"read", "M0", "1", "--bit", "--hex"}},
+    {"read_ansi_32", {"read", "D100", "1", "--ansi", "--width", "32", "--host", "192.168.3.41"}},
+    {"write", {"write", "D300", "-1", "2", "--type", "s16"}},
+    {"write_json", {"write", "D300", "1.5", "--type", "f32", "--json"}},
+    {"write_dry_run", {"write", "D300", "7", "--dry-run"}},
+    {"random", {"random", "--bit", "M0,M2", "--word", "D0,D100", "--dword", "D0", "--qword", "D0"}},
+    {"random_json", {"random", "--word", "D0", "--json"}},
+    {"watch", {"watch", "D200", "2", "--rounds", "3"}},
+    {"watch_changes_csv", {"watch", "D200", "1", "--rounds", "3", "--changes", "--format", "csv"}},
+    {"watch_json", {"watch", "D200", "1", "--rounds", "2", "--json"}},
+    {"dump", {"dump", "D0", "4"}},
+    {"slmp", {"slmp", "1906 0000 0500 48454C4C4F"}},
+    {"slmp_json", {"slmp", "0101 0000", "--json"}},
+    {"catalogue", {"catalogue"}},
+    {"catalogue_json", {"catalogue", "--json", "--ansi"}},
+    {"tour", {"tour"}},
+    {"tour_json", {"tour", "--json"}},
+    {"help", {"--help"}},
+    {"help_read", {"read", "--help"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, GoldenOutput, ::testing::ValuesIn(kGolden),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace Morvane::cli::test
