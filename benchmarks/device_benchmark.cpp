@@ -2,31 +2,32 @@
 // bare slot call with a buffer the caller already has.
 #include <benchmark/benchmark.h>
 
+#include <morvane/interfaces/server.h>
 #include <morvane/morvane.h>
 
 #include <string>
 #include <vector>
 
-#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
 #include "null_server.h"
 
 namespace Morvane::bench {
 namespace {
 
-using foundation::ESDeviceBlock;
-using foundation::ESDeviceBlockW;
-using foundation::ESDeviceRandomW;
+using interfaces::ESDeviceBlock;
+using interfaces::ESDeviceBlockW;
+using interfaces::ESDeviceRandomW;
 
 template <class Wrapper, class Interface, auto Create>
 struct Fixture {
-  ComThread thread;
+  const ComApartment apartment;
   NullServer<Interface> server;
   std::unique_ptr<Wrapper> wrapper;
   Fixture() { Create(wrapper); }
 };
 
 void BareReadSlotCall(benchmark::State& state) {
-  ComThread thread;
+  const ComApartment apartment;
   NullServer<ESDeviceBlock> server;
   void* pointer = nullptr;
   platform::createInstance(ESDeviceBlock::classId, ESDeviceBlock::interfaceId, &pointer);
@@ -36,7 +37,7 @@ void BareReadSlotCall(benchmark::State& state) {
     benchmark::DoNotOptimize(
         foundation::call(pointer, ESDeviceBlock::ReadDirect, count, "D100", values.data()));
   }
-  foundation::call(pointer, foundation::unknown::Release);
+  foundation::call(pointer, interfaces::unknown::Release);
 }
 BENCHMARK(BareReadSlotCall)->Arg(16)->Arg(1024)->Arg(65536);
 
@@ -82,7 +83,7 @@ void RandomReadDirect(benchmark::State& state) {
 BENCHMARK(RandomReadDirect)->Arg(16)->Arg(256);
 
 void OpenOverTcp(benchmark::State& state) {
-  Fixture<MRVCommunicationW, foundation::ESCommunicationW, &MRVCommunicationW::CreateCommunicationW>
+  Fixture<MRVCommunicationW, interfaces::ESCommunicationW, &MRVCommunicationW::CreateCommunicationW>
       f;
   ECMOPEN parameters;
   parameters.lpszHostAddress = std::vector<uint8_t>{192, 168, 3, 39};

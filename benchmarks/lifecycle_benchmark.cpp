@@ -1,18 +1,19 @@
 // The cost of creating, using and releasing a wrapper, against a bare slot call.
 #include <benchmark/benchmark.h>
 
+#include <morvane/interfaces/server.h>
 #include <morvane/morvane.h>
 
-#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
 #include "null_server.h"
 
 namespace Morvane::bench {
 namespace {
 
-using foundation::ESCpuSystemW;
+using interfaces::ESCpuSystemW;
 
 void CreateAndDispose(benchmark::State& state) {
-  ComThread thread;
+  const ComApartment apartment;
   NullServer<ESCpuSystemW> server;
   for (auto _ : state) {
     std::unique_ptr<MRVCpuSystemW> cpu;
@@ -22,7 +23,7 @@ void CreateAndDispose(benchmark::State& state) {
 BENCHMARK(CreateAndDispose);
 
 void IsAccessThroughTheWrapper(benchmark::State& state) {
-  ComThread thread;
+  const ComApartment apartment;
   NullServer<ESCpuSystemW> server;
   std::unique_ptr<MRVCpuSystemW> cpu;
   MRVCpuSystemW::CreateCpuSystemW(cpu);
@@ -31,12 +32,12 @@ void IsAccessThroughTheWrapper(benchmark::State& state) {
 BENCHMARK(IsAccessThroughTheWrapper);
 
 void IsAccessAsABareSlotCall(benchmark::State& state) {
-  ComThread thread;
+  const ComApartment apartment;
   NullServer<ESCpuSystemW> server;
   void* pointer = nullptr;
   platform::createInstance(ESCpuSystemW::classId, ESCpuSystemW::interfaceId, &pointer);
   for (auto _ : state) benchmark::DoNotOptimize(foundation::call(pointer, ESCpuSystemW::IsAccess));
-  foundation::call(pointer, foundation::unknown::Release);
+  foundation::call(pointer, interfaces::unknown::Release);
 }
 BENCHMARK(IsAccessAsABareSlotCall);
 

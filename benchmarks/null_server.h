@@ -16,13 +16,13 @@ class NullServer {
  public:
   NullServer()
       : identity_{kit::MethodTable<Interface, NullServer>::get(), this},
-        factory_([this](const platform::Guid& iid, void** object) {
+        factory_([this](const interfaces::Guid& iid, void** object) {
           return queryInterface(iid, object);
         }),
         registration_(Interface::classId, factory_) {}
 
-  int32_t queryInterface(const platform::Guid& iid, void** object) {
-    if (!(iid == platform::kIidUnknown || iid == Interface::interfaceId)) {
+  int32_t queryInterface(const interfaces::Guid& iid, void** object) {
+    if (!(iid == interfaces::kIidUnknown || iid == Interface::interfaceId)) {
       *object = nullptr;
       return platform::kNoInterface;
     }
@@ -41,20 +41,12 @@ class NullServer {
 
  private:
   template <class Result, class... Arguments>
-  static Result resultOf(const foundation::Slot<Result(Arguments...)>&);
+  static Result resultOf(const interfaces::Slot<Result(Arguments...)>&);
 
   kit::Identity identity_;
   std::atomic<uint32_t> references_{0};
   kit::ClassFactory factory_;
   kit::ClassRegistration registration_;
-};
-
-// Sets the benchmark thread up for COM for the life of the guard.
-struct ComThread {
-  ComThread() { platform::initializeThread(); }
-  ~ComThread() { platform::uninitializeThread(); }
-  ComThread(const ComThread&) = delete;
-  ComThread& operator=(const ComThread&) = delete;
 };
 
 }  // namespace Morvane::bench

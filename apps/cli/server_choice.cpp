@@ -19,7 +19,7 @@
 namespace Morvane {
 class ComApartment {
  public:
-  ComApartment() : result_(platform::initializeThread()) {}
+  ComApartment() : result_(platform::initializeThread(platform::Apartment::singleThreaded)) {}
   ~ComApartment() {
     if (result_ >= 0) platform::uninitializeThread();
   }

@@ -1,6 +1,8 @@
-// Everything Morvane offers: the records, all ten wrapper classes and the version.
+// Everything Morvane offers: the records, all ten wrapper classes, the thread set-up guard and
+// the version.
 #pragma once
 
+#include <morvane/com_apartment.h>
 #include <morvane/communication.h>
 #include <morvane/communication_w.h>
 #include <morvane/cpu_system.h>

@@ -6,11 +6,11 @@
 namespace Morvane::kit {
 
 ClassFactory::ClassFactory(Create create)
-    : identity_{MethodTable<IClassFactory, ClassFactory>::get(), this},
+    : identity_{MethodTable<interfaces::IClassFactory, ClassFactory>::get(), this},
       create_(std::move(create)) {}
 
-int32_t ClassFactory::queryInterface(const platform::Guid& iid, void** object) {
-  if (iid == platform::kIidUnknown || iid == platform::kIidClassFactory) {
+int32_t ClassFactory::queryInterface(const interfaces::Guid& iid, void** object) {
+  if (iid == interfaces::kIidUnknown || iid == interfaces::kIidClassFactory) {
     addRef();
     *object = pointer();
     return platform::kOk;
@@ -19,14 +19,14 @@ int32_t ClassFactory::queryInterface(const platform::Guid& iid, void** object) {
   return platform::kNoInterface;
 }
 
-int32_t ClassFactory::createInstance(void* outer, const platform::Guid* iid, void** object) {
+int32_t ClassFactory::createInstance(void* outer, const interfaces::Guid* iid, void** object) {
   if (object == nullptr || iid == nullptr) return platform::kPointer;
   *object = nullptr;
   if (outer != nullptr) return platform::kNoAggregation;
   return create_(*iid, object);
 }
 
-ClassRegistration::ClassRegistration(const platform::Guid& classId, ClassFactory& factory)
+ClassRegistration::ClassRegistration(const interfaces::Guid& classId, ClassFactory& factory)
     : result_(platform::registerClassObject(classId, factory.pointer(), cookie_)) {}
 
 ClassRegistration::~ClassRegistration() {

@@ -6,27 +6,18 @@
 #include <cstdint>
 #include <functional>
 
-#include "foundation/slot.h"
+#include <morvane/interfaces/com.h>
+
 #include "kit/method_table.h"
 #include "platform/com_runtime.h"
 
 namespace Morvane::kit {
 
-struct IClassFactory {
-  static constexpr const char* name = "IClassFactory";
-  static constexpr std::size_t slotCount = 5;
-  // Outer object; interface identifier; the new object.
-  static constexpr foundation::Slot<int32_t(void*, const platform::Guid*, void**)> CreateInstance{
-      3, "CreateInstance"};
-  static constexpr foundation::Slot<int32_t(int32_t)> LockServer{4, "LockServer"};
-  static constexpr auto slots = std::tuple{CreateInstance, LockServer};
-};
-
 class ClassFactory {
  public:
   // `create` answers CreateInstance for the requested interface (aggregation is refused
   // before it is asked).
-  using Create = std::function<int32_t(const platform::Guid& iid, void** object)>;
+  using Create = std::function<int32_t(const interfaces::Guid& iid, void** object)>;
 
   explicit ClassFactory(Create create);
   ClassFactory(const ClassFactory&) = delete;
@@ -35,7 +26,7 @@ class ClassFactory {
   void* pointer() { return &identity_; }
   uint32_t references() const { return references_; }
 
-  int32_t queryInterface(const platform::Guid& iid, void** object);
+  int32_t queryInterface(const interfaces::Guid& iid, void** object);
   uint32_t addRef() { return ++references_; }
   uint32_t release() { return --references_; }
 
@@ -49,7 +40,7 @@ class ClassFactory {
   }
 
  private:
-  int32_t createInstance(void* outer, const platform::Guid* iid, void** object);
+  int32_t createInstance(void* outer, const interfaces::Guid* iid, void** object);
 
   Identity identity_;
   std::atomic<uint32_t> references_{0};
@@ -59,7 +50,7 @@ class ClassFactory {
 // Registers a class object for the life of the guard.
 class ClassRegistration {
  public:
-  ClassRegistration(const platform::Guid& classId, ClassFactory& factory);
+  ClassRegistration(const interfaces::Guid& classId, ClassFactory& factory);
   ~ClassRegistration();
   ClassRegistration(const ClassRegistration&) = delete;
   ClassRegistration& operator=(const ClassRegistration&) = delete;

@@ -2,7 +2,7 @@
 // whose first member is the method table; every entry forwards to the C++ object behind it.
 //
 // A Handler answers the three IUnknown entries and every slot listed in Interface::slots:
-//   int32_t queryInterface(const platform::Guid& iid, void** object);
+//   int32_t queryInterface(const interfaces::Guid& iid, void** object);
 //   uint32_t addRef();
 //   uint32_t release();
 //   template <std::size_t I, class... Arguments> Result invoke(Arguments...);  // I indexes slots
@@ -14,7 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/slot.h"
+#include <morvane/interfaces/slot.h>
+
 #include "platform/com_abi.h"
 #include "platform/com_runtime.h"
 
@@ -41,7 +42,7 @@ void MORVANE_STDCALL unexpectedEntry(void*) {
 }
 
 template <class Handler>
-int32_t MORVANE_STDCALL queryInterfaceEntry(void* self, const platform::Guid* iid, void** out) {
+int32_t MORVANE_STDCALL queryInterfaceEntry(void* self, const interfaces::Guid* iid, void** out) {
   if (iid == nullptr || out == nullptr) return platform::kPointer;
   return ownerOf<Handler>(self).queryInterface(*iid, out);
 }
@@ -60,7 +61,7 @@ template <class Handler, std::size_t I, class SlotType>
 struct SlotEntry;
 
 template <class Handler, std::size_t I, class Result, class... Arguments>
-struct SlotEntry<Handler, I, foundation::Slot<Result(Arguments...)>> {
+struct SlotEntry<Handler, I, interfaces::Slot<Result(Arguments...)>> {
   static Result MORVANE_STDCALL entry(void* self, Arguments... arguments) {
     return ownerOf<Handler>(self).template invoke<I>(arguments...);
   }

@@ -1,10 +1,11 @@
 // MRVCommunication: the wrapper of ESCommunication.
 #include <morvane/communication.h>
 
+#include <morvane/interfaces/server.h>
+
 #include "connection/cpu_list.h"
 #include "connection/open_record.h"
 #include "foundation/factory.h"
-#include "foundation/server_interfaces.h"
 
 namespace Morvane {
 
@@ -17,7 +18,7 @@ MRVCommunication::MRVCommunication(detail::ServerObject object) : _pESComm(std::
 MRVCommunication::~MRVCommunication() = default;
 
 int32_t MRVCommunication::CreateCommunication(std::unique_ptr<MRVCommunication>& pMRVComm) {
-  return detail::Factory::create<foundation::ESCommunication>(pMRVComm);
+  return detail::Factory::create<interfaces::ESCommunication>(pMRVComm);
 }
 
 void MRVCommunication::Dispose() { _pESComm.release(); }
@@ -25,21 +26,21 @@ void MRVCommunication::Dispose() { _pESComm.release(); }
 void* MRVCommunication::pESComm() const { return _pESComm.raw(); }
 
 int32_t MRVCommunication::Open(const ECMOPEN& ecmOpen) {
-  return connection::open<foundation::ESCommunication, foundation::AnsiText>(_pESComm, kClass,
+  return connection::open<interfaces::ESCommunication, foundation::AnsiText>(_pESComm, kClass,
                                                                              ecmOpen);
 }
 
 int32_t MRVCommunication::Close() {
-  return connection::close<foundation::ESCommunication>(_pESComm, kClass);
+  return connection::close<interfaces::ESCommunication>(_pESComm, kClass);
 }
 
 int32_t MRVCommunication::SearchCpuListOnEther(int32_t timeOut, int32_t& cpuListCount) {
-  return connection::searchCpuListOnEther<foundation::ESCommunication>(_pESComm, kClass, timeOut,
+  return connection::searchCpuListOnEther<interfaces::ESCommunication>(_pESComm, kClass, timeOut,
                                                                        cpuListCount);
 }
 
 int32_t MRVCommunication::GetCpuListOnEther(int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
-  return connection::getCpuListOnEther<foundation::ESCommunication, connection::AnsiCpuList>(
+  return connection::getCpuListOnEther<interfaces::ESCommunication, connection::AnsiCpuList>(
       _pESComm, kClass, cpuListCount, cpuList);
 }
 

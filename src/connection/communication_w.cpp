@@ -1,10 +1,11 @@
 // MRVCommunicationW: the wrapper of ESCommunicationW.
 #include <morvane/communication_w.h>
 
+#include <morvane/interfaces/server.h>
+
 #include "connection/cpu_list.h"
 #include "connection/open_record.h"
 #include "foundation/factory.h"
-#include "foundation/server_interfaces.h"
 
 namespace Morvane {
 
@@ -17,7 +18,7 @@ MRVCommunicationW::MRVCommunicationW(detail::ServerObject object) : _pESCommW(st
 MRVCommunicationW::~MRVCommunicationW() = default;
 
 int32_t MRVCommunicationW::CreateCommunicationW(std::unique_ptr<MRVCommunicationW>& pMRVCommW) {
-  return detail::Factory::create<foundation::ESCommunicationW>(pMRVCommW);
+  return detail::Factory::create<interfaces::ESCommunicationW>(pMRVCommW);
 }
 
 void MRVCommunicationW::Dispose() { _pESCommW.release(); }
@@ -25,21 +26,21 @@ void MRVCommunicationW::Dispose() { _pESCommW.release(); }
 void* MRVCommunicationW::pESCommW() const { return _pESCommW.raw(); }
 
 int32_t MRVCommunicationW::Open(const ECMOPEN& ecmOpen) {
-  return connection::open<foundation::ESCommunicationW, foundation::UnicodeText>(_pESCommW, kClass,
+  return connection::open<interfaces::ESCommunicationW, foundation::UnicodeText>(_pESCommW, kClass,
                                                                                  ecmOpen);
 }
 
 int32_t MRVCommunicationW::Close() {
-  return connection::close<foundation::ESCommunicationW>(_pESCommW, kClass);
+  return connection::close<interfaces::ESCommunicationW>(_pESCommW, kClass);
 }
 
 int32_t MRVCommunicationW::SearchCpuListOnEther(int32_t timeOut, int32_t& cpuListCount) {
-  return connection::searchCpuListOnEther<foundation::ESCommunicationW>(_pESCommW, kClass, timeOut,
+  return connection::searchCpuListOnEther<interfaces::ESCommunicationW>(_pESCommW, kClass, timeOut,
                                                                         cpuListCount);
 }
 
 int32_t MRVCommunicationW::GetCpuListOnEther(int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
-  return connection::getCpuListOnEther<foundation::ESCommunicationW, connection::UnicodeCpuList>(
+  return connection::getCpuListOnEther<interfaces::ESCommunicationW, connection::UnicodeCpuList>(
       _pESCommW, kClass, cpuListCount, cpuList);
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <morvane/interfaces/server.h>
+
 #include "cpusystem/constants.h"
 #include "cpusystem/cpu_type.h"
 #include "cpusystem/model_table.h"
@@ -13,7 +15,7 @@
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/result.h"
-#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
 
 namespace Morvane {
 
@@ -32,7 +34,7 @@ int32_t productNumbers(const detail::ServerObject& self, foundation::Operation o
   // Set to the buffer's size and never read back.
   int32_t size = static_cast<int32_t>(table.size());
   const int32_t result =
-      foundation::call(server, foundation::ESCpuSystem::GetProductNumberInformation, unitNumber,
+      foundation::call(server, interfaces::ESCpuSystem::GetProductNumberInformation, unitNumber,
                        &size, table.data());
   if (result != 0) return result;
   return cpusystem::decodeProductNumberTable(table, operation, productNumInfos)
@@ -60,21 +62,21 @@ MRVCpuSystem::MRVCpuSystem(detail::ServerObject object) : _pESCpuSys(std::move(o
 MRVCpuSystem::~MRVCpuSystem() = default;
 
 int32_t MRVCpuSystem::CreateCpuSystem(std::unique_ptr<MRVCpuSystem>& pMRVCpuSys) {
-  return detail::Factory::create<foundation::ESCpuSystem>(pMRVCpuSys);
+  return detail::Factory::create<interfaces::ESCpuSystem>(pMRVCpuSys);
 }
 
 void MRVCpuSystem::Dispose() { _pESCpuSys.release(); }
 
 int32_t MRVCpuSystem::Attach(const MRVCommunication& mrvComm) {
-  return foundation::attach<foundation::ESCpuSystem>(_pESCpuSys, kClass, mrvComm.pESComm());
+  return foundation::attach<interfaces::ESCpuSystem>(_pESCpuSys, kClass, mrvComm.pESComm());
 }
 
 int32_t MRVCpuSystem::Detach() {
-  return foundation::detach<foundation::ESCpuSystem>(_pESCpuSys, kClass);
+  return foundation::detach<interfaces::ESCpuSystem>(_pESCpuSys, kClass);
 }
 
 int32_t MRVCpuSystem::IsAccess() {
-  return foundation::isAccess<foundation::ESCpuSystem>(_pESCpuSys, kClass);
+  return foundation::isAccess<interfaces::ESCpuSystem>(_pESCpuSys, kClass);
 }
 
 int32_t MRVCpuSystem::CheckCPUType(String& cpuName) {
@@ -83,7 +85,7 @@ int32_t MRVCpuSystem::CheckCPUType(String& cpuName) {
       cpuName, {kClass, "CheckCPUType"}, [server](char* name) {
         // The integer that the server fills says nothing the library uses.
         int32_t ignored = 0;
-        return foundation::call(server, foundation::ESCpuSystem::CheckCPUType, int32_t{0}, &ignored,
+        return foundation::call(server, interfaces::ESCpuSystem::CheckCPUType, int32_t{0}, &ignored,
                                 name);
       });
 }
@@ -119,11 +121,11 @@ int32_t MRVCpuSystem::SearchCCLinkMaster(std::vector<PlcUnitInfo>& unitList) {
   void* server = _pESCpuSys.live(kClass, operation.name);
   unitList.clear();
   cpusystem::UnitInformation units;
-  int32_t result = foundation::call(server, foundation::ESCpuSystem::GetUnitInformation,
+  int32_t result = foundation::call(server, interfaces::ESCpuSystem::GetUnitInformation,
                                     units.slotsRecord(), units.singleRecord());
   if (result != 0) return result;
   cpusystem::SystemConstruction construction;
-  result = foundation::call(server, foundation::ESCpuSystem::GetSystemConstruction,
+  result = foundation::call(server, interfaces::ESCpuSystem::GetSystemConstruction,
                             construction.record());
   if (result != 0) return result;
   // A failure here does not stop the search: the units are listed without product numbers.

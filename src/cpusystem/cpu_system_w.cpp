@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <morvane/interfaces/server.h>
+
 #include "cpusystem/constants.h"
 #include "cpusystem/cpu_type.h"
 #include "cpusystem/model_table.h"
@@ -14,7 +16,7 @@
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/operation.h"
-#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
 
 namespace Morvane {
 
@@ -31,21 +33,21 @@ MRVCpuSystemW::MRVCpuSystemW(detail::ServerObject object) : _pESCpuSysW(std::mov
 MRVCpuSystemW::~MRVCpuSystemW() = default;
 
 int32_t MRVCpuSystemW::CreateCpuSystemW(std::unique_ptr<MRVCpuSystemW>& pMRVCpuSysW) {
-  return detail::Factory::create<foundation::ESCpuSystemW>(pMRVCpuSysW);
+  return detail::Factory::create<interfaces::ESCpuSystemW>(pMRVCpuSysW);
 }
 
 void MRVCpuSystemW::Dispose() { _pESCpuSysW.release(); }
 
 int32_t MRVCpuSystemW::Attach(const MRVCommunicationW& mrvCommW) {
-  return foundation::attach<foundation::ESCpuSystemW>(_pESCpuSysW, kClass, mrvCommW.pESCommW());
+  return foundation::attach<interfaces::ESCpuSystemW>(_pESCpuSysW, kClass, mrvCommW.pESCommW());
 }
 
 int32_t MRVCpuSystemW::Detach() {
-  return foundation::detach<foundation::ESCpuSystemW>(_pESCpuSysW, kClass);
+  return foundation::detach<interfaces::ESCpuSystemW>(_pESCpuSysW, kClass);
 }
 
 int32_t MRVCpuSystemW::IsAccess() {
-  return foundation::isAccess<foundation::ESCpuSystemW>(_pESCpuSysW, kClass);
+  return foundation::isAccess<interfaces::ESCpuSystemW>(_pESCpuSysW, kClass);
 }
 
 int32_t MRVCpuSystemW::CheckCPUType(String& cpuName) {
@@ -55,7 +57,7 @@ int32_t MRVCpuSystemW::CheckCPUType(String& cpuName) {
         // The two integers that the server fills say nothing the library uses.
         int32_t first = 0;
         int32_t second = 0;
-        return foundation::call(server, foundation::ESCpuSystemW::CheckCPUType, int32_t{0}, &first,
+        return foundation::call(server, interfaces::ESCpuSystemW::CheckCPUType, int32_t{0}, &first,
                                 &second, nullptr, name);
       });
 }
@@ -122,13 +124,13 @@ int32_t MRVCpuSystemW::ReadSystemInformation(const std::vector<SYSTEMINFORMATION
   void* server = _pESCpuSysW.live(kClass, "ReadSystemInformation");
   const std::vector<uint8_t> records =
       cpusystem::requestRecords(sysInfos, {{kClass, "ReadSystemInformation"}, "sysInfos"});
-  return foundation::call(server, foundation::ESCpuSystemW::ReadSystemInformation,
+  return foundation::call(server, interfaces::ESCpuSystemW::ReadSystemInformation,
                           static_cast<int32_t>(sysInfos.size()), records.data());
 }
 
 int32_t MRVCpuSystemW::GetSystemInformationSize(int32_t& lplSize) {
   void* server = _pESCpuSysW.live(kClass, "GetSystemInformationSize");
-  return foundation::call(server, foundation::ESCpuSystemW::GetSystemInformationSize, &lplSize);
+  return foundation::call(server, interfaces::ESCpuSystemW::GetSystemInformationSize, &lplSize);
 }
 
 int32_t MRVCpuSystemW::GetSystemInformationData(std::vector<uint8_t>& lpucSystemInformationData,
@@ -145,7 +147,7 @@ int32_t MRVCpuSystemW::GetSystemInformationData(std::vector<uint8_t>& lpucSystem
                         " exceeds the length of lpucSystemInformationData (" +
                         std::to_string(lpucSystemInformationData.size()) + ")");
   }
-  return foundation::call(server, foundation::ESCpuSystemW::GetSystemInformationData,
+  return foundation::call(server, interfaces::ESCpuSystemW::GetSystemInformationData,
                           lpucSystemInformationData.data(), &lplSize);
 }
 

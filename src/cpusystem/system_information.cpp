@@ -7,18 +7,19 @@
 #include <stdexcept>
 #include <utility>
 
+#include <morvane/interfaces/server.h>
+
 #include "cpusystem/constants.h"
 #include "foundation/allocation.h"
 #include "foundation/bytes.h"
 #include "foundation/result.h"
-#include "foundation/server_interfaces.h"
 #include "foundation/slot.h"
 #include "platform/sleep.h"
 
 namespace Morvane::cpusystem {
 namespace {
 
-using foundation::ESCpuSystemW;
+using interfaces::ESCpuSystemW;
 
 // _STSYSTEMINFORMATION, one request, 16 bytes:
 //    0  u16  systemInformationNo

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include <morvane/interfaces/server.h>
+
 #include "device/buffers.h"
-#include "foundation/server_interfaces.h"
 #include "foundation/slot.h"
 #include "foundation/text.h"
 
@@ -22,13 +23,13 @@ template <class Interface>
 struct BlockKind;
 
 template <>
-struct BlockKind<foundation::ESDeviceBlock> {
+struct BlockKind<interfaces::ESDeviceBlock> {
   using Text = foundation::AnsiText;
   using Element = uint32_t;
 };
 
 template <>
-struct BlockKind<foundation::ESDeviceBlockW> {
+struct BlockKind<interfaces::ESDeviceBlockW> {
   using Text = foundation::UnicodeText;
   using Element = uint64_t;
 };

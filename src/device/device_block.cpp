@@ -1,16 +1,17 @@
 // MRVDeviceBlock: the wrapper of ESDeviceBlock.
 #include <morvane/device_block.h>
 
+#include <morvane/interfaces/server.h>
+
 #include "device/block_access.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
-#include "foundation/server_interfaces.h"
 
 namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVDeviceBlock";
-using Block = device::BlockCall<foundation::ESDeviceBlock>;
+using Block = device::BlockCall<interfaces::ESDeviceBlock>;
 }  // namespace
 
 MRVDeviceBlock::MRVDeviceBlock(detail::ServerObject object) : _pESDevBlk(std::move(object)) {}
@@ -18,21 +19,21 @@ MRVDeviceBlock::MRVDeviceBlock(detail::ServerObject object) : _pESDevBlk(std::mo
 MRVDeviceBlock::~MRVDeviceBlock() = default;
 
 int32_t MRVDeviceBlock::CreateDeviceBlock(std::unique_ptr<MRVDeviceBlock>& pMRVDevBlk) {
-  return detail::Factory::create<foundation::ESDeviceBlock>(pMRVDevBlk);
+  return detail::Factory::create<interfaces::ESDeviceBlock>(pMRVDevBlk);
 }
 
 void MRVDeviceBlock::Dispose() { _pESDevBlk.release(); }
 
 int32_t MRVDeviceBlock::Attach(const MRVCommunication& mrvComm) {
-  return foundation::attach<foundation::ESDeviceBlock>(_pESDevBlk, kClass, mrvComm.pESComm());
+  return foundation::attach<interfaces::ESDeviceBlock>(_pESDevBlk, kClass, mrvComm.pESComm());
 }
 
 int32_t MRVDeviceBlock::Detach() {
-  return foundation::detach<foundation::ESDeviceBlock>(_pESDevBlk, kClass);
+  return foundation::detach<interfaces::ESDeviceBlock>(_pESDevBlk, kClass);
 }
 
 int32_t MRVDeviceBlock::IsAccess() {
-  return foundation::isAccess<foundation::ESDeviceBlock>(_pESDevBlk, kClass);
+  return foundation::isAccess<interfaces::ESDeviceBlock>(_pESDevBlk, kClass);
 }
 
 int32_t MRVDeviceBlock::ReadDirect(uint32_t dwLength, const String& strDevice,

@@ -1,16 +1,17 @@
 // MRVDeviceBlockW: the wrapper of ESDeviceBlockW.
 #include <morvane/device_block_w.h>
 
+#include <morvane/interfaces/server.h>
+
 #include "device/block_access.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
-#include "foundation/server_interfaces.h"
 
 namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVDeviceBlockW";
-using Block = device::BlockCall<foundation::ESDeviceBlockW>;
+using Block = device::BlockCall<interfaces::ESDeviceBlockW>;
 
 // A bit device is counted in points, 16 to each element of the caller's.
 constexpr uint32_t kPointsPerElement = 16;
@@ -25,21 +26,21 @@ MRVDeviceBlockW::MRVDeviceBlockW(detail::ServerObject object) : _pESDevBlkW(std:
 MRVDeviceBlockW::~MRVDeviceBlockW() = default;
 
 int32_t MRVDeviceBlockW::CreateDeviceBlockW(std::unique_ptr<MRVDeviceBlockW>& pMRVDevBlkW) {
-  return detail::Factory::create<foundation::ESDeviceBlockW>(pMRVDevBlkW);
+  return detail::Factory::create<interfaces::ESDeviceBlockW>(pMRVDevBlkW);
 }
 
 void MRVDeviceBlockW::Dispose() { _pESDevBlkW.release(); }
 
 int32_t MRVDeviceBlockW::Attach(const MRVCommunicationW& mrvCommW) {
-  return foundation::attach<foundation::ESDeviceBlockW>(_pESDevBlkW, kClass, mrvCommW.pESCommW());
+  return foundation::attach<interfaces::ESDeviceBlockW>(_pESDevBlkW, kClass, mrvCommW.pESCommW());
 }
 
 int32_t MRVDeviceBlockW::Detach() {
-  return foundation::detach<foundation::ESDeviceBlockW>(_pESDevBlkW, kClass);
+  return foundation::detach<interfaces::ESDeviceBlockW>(_pESDevBlkW, kClass);
 }
 
 int32_t MRVDeviceBlockW::IsAccess() {
-  return foundation::isAccess<foundation::ESDeviceBlockW>(_pESDevBlkW, kClass);
+  return foundation::isAccess<interfaces::ESDeviceBlockW>(_pESDevBlkW, kClass);
 }
 
 int32_t MRVDeviceBlockW::ReadDirect(uint32_t dwLength, const String& strDevice,

@@ -4,19 +4,20 @@
 #include <stdexcept>
 #include <utility>
 
+#include <morvane/interfaces/server.h>
+
 #include "device/buffers.h"
 #include "device/packed_name_list.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/operation.h"
-#include "foundation/server_interfaces.h"
 #include "foundation/slot.h"
 
 namespace Morvane {
 
 namespace {
 constexpr const char* kClass = "MRVDeviceRandomW";
-using foundation::ESDeviceRandomW;
+using interfaces::ESDeviceRandomW;
 
 // A result array as the server is handed it: no buffer for a kind with nothing to read.
 template <class Element>
@@ -30,21 +31,21 @@ MRVDeviceRandomW::MRVDeviceRandomW(detail::ServerObject object) : _pESDevRndW(st
 MRVDeviceRandomW::~MRVDeviceRandomW() = default;
 
 int32_t MRVDeviceRandomW::CreateDeviceRandomW(std::unique_ptr<MRVDeviceRandomW>& pMRVDevRndW) {
-  return detail::Factory::create<foundation::ESDeviceRandomW>(pMRVDevRndW);
+  return detail::Factory::create<interfaces::ESDeviceRandomW>(pMRVDevRndW);
 }
 
 void MRVDeviceRandomW::Dispose() { _pESDevRndW.release(); }
 
 int32_t MRVDeviceRandomW::Attach(const MRVCommunicationW& mrvCommW) {
-  return foundation::attach<foundation::ESDeviceRandomW>(_pESDevRndW, kClass, mrvCommW.pESCommW());
+  return foundation::attach<interfaces::ESDeviceRandomW>(_pESDevRndW, kClass, mrvCommW.pESCommW());
 }
 
 int32_t MRVDeviceRandomW::Detach() {
-  return foundation::detach<foundation::ESDeviceRandomW>(_pESDevRndW, kClass);
+  return foundation::detach<interfaces::ESDeviceRandomW>(_pESDevRndW, kClass);
 }
 
 int32_t MRVDeviceRandomW::IsAccess() {
-  return foundation::isAccess<foundation::ESDeviceRandomW>(_pESDevRndW, kClass);
+  return foundation::isAccess<interfaces::ESDeviceRandomW>(_pESDevRndW, kClass);
 }
 
 int32_t MRVDeviceRandomW::ReadDirect(const std::vector<OptString>& arrayBitDevice,

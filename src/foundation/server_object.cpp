@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include <morvane/interfaces/server.h>
+
 #include "foundation/operation.h"
-#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
 
 namespace Morvane::detail {
 
@@ -13,7 +15,7 @@ void ServerObject::release() noexcept {
   void* pointer = std::exchange(pointer_, nullptr);
   if (pointer != nullptr) {
     // The count that Release returns says nothing the library acts on.
-    static_cast<void>(foundation::call(pointer, foundation::unknown::Release));
+    static_cast<void>(foundation::call(pointer, interfaces::unknown::Release));
   }
 }
 

@@ -1,6 +1,8 @@
-// A typed slot of a server interface, and the call through it: entry N of the object's method
-// table, called with the interface pointer first.
+// The call through a typed slot of a server interface: entry N of the object's method table,
+// called with the interface pointer first.
 #pragma once
+
+#include <morvane/interfaces/slot.h>
 
 #include <cstddef>
 #include <utility>
@@ -9,20 +11,10 @@
 
 namespace Morvane::foundation {
 
-template <class Signature>
-struct Slot;
-
-template <class Result, class... Arguments>
-struct Slot<Result(Arguments...)> {
-  using Entry = Result(MORVANE_STDCALL*)(void* self, Arguments...);
-
-  std::size_t index;
-  const char* name;
-};
-
 template <class Result, class... Arguments, class... Given>
-Result call(void* object, const Slot<Result(Arguments...)>& slot, Given&&... arguments) {
-  using Entry = typename Slot<Result(Arguments...)>::Entry;
+Result call(void* object, const interfaces::Slot<Result(Arguments...)>& slot,
+            Given&&... arguments) {
+  using Entry = platform::EntryOf<Result(Arguments...)>;
   return platform::entryAs<Entry>(object, slot.index)(object, std::forward<Given>(arguments)...);
 }
 

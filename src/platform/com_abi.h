@@ -18,6 +18,16 @@ static_assert(sizeof(void*) == 4, "Morvane only runs inside 32-bit processes");
 
 namespace Morvane::platform {
 
+// The entry type of a slot with this signature: the interface pointer comes first.
+template <class Signature>
+struct Entry;
+template <class Result, class... Arguments>
+struct Entry<Result(Arguments...)> {
+  using type = Result(MORVANE_STDCALL*)(void* self, Arguments...);
+};
+template <class Signature>
+using EntryOf = typename Entry<Signature>::type;
+
 // A method table entry with its real type erased; it is cast back to the slot's own type
 // before it is called.
 using AnyEntry = void(MORVANE_STDCALL*)();

@@ -11,15 +11,18 @@
 namespace Morvane::platform {
 namespace {
 
+using interfaces::Guid;
+using interfaces::kIidClassFactory;
+
 using AddRefEntry = uint32_t(MORVANE_STDCALL*)(void*);
 using ReleaseEntry = uint32_t(MORVANE_STDCALL*)(void*);
 using QueryInterfaceEntry = int32_t(MORVANE_STDCALL*)(void*, const Guid*, void**);
 using CreateInstanceEntry = int32_t(MORVANE_STDCALL*)(void*, void*, const Guid*, void**);
 
-constexpr std::size_t kQueryInterfaceSlot = 0;
-constexpr std::size_t kAddRefSlot = 1;
-constexpr std::size_t kReleaseSlot = 2;
-constexpr std::size_t kCreateInstanceSlot = 3;
+constexpr std::size_t kQueryInterfaceSlot = interfaces::unknown::QueryInterface.index;
+constexpr std::size_t kAddRefSlot = interfaces::unknown::AddRef.index;
+constexpr std::size_t kReleaseSlot = interfaces::unknown::Release.index;
+constexpr std::size_t kCreateInstanceSlot = interfaces::IClassFactory::CreateInstance.index;
 
 thread_local int tInitializeCount = 0;
 
@@ -107,7 +110,7 @@ int32_t createInstance(const Guid& classId, const Guid& interfaceId, void** obje
   return result;
 }
 
-int32_t initializeThread() { return tInitializeCount++ == 0 ? kOk : kFalse; }
+int32_t initializeThread(Apartment) { return tInitializeCount++ == 0 ? kOk : kFalse; }
 
 void uninitializeThread() {
   if (tInitializeCount > 0) --tInitializeCount;

@@ -10,6 +10,8 @@
 namespace Morvane::platform {
 namespace {
 
+using interfaces::Guid;
+
 GUID toSystem(const Guid& id) {
   GUID out{};
   out.Data1 = id.data1;
@@ -37,8 +39,10 @@ int32_t createInstance(const Guid& classId, const Guid& interfaceId, void** obje
       CoCreateInstance(classGuid, nullptr, CLSCTX_INPROC_SERVER, interfaceGuid, object));
 }
 
-int32_t initializeThread() {
-  return static_cast<int32_t>(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+int32_t initializeThread(Apartment apartment) {
+  const DWORD model =
+      apartment == Apartment::multithreaded ? COINIT_MULTITHREADED : COINIT_APARTMENTTHREADED;
+  return static_cast<int32_t>(CoInitializeEx(nullptr, model));
 }
 
 void uninitializeThread() { CoUninitialize(); }

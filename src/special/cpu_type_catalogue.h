@@ -12,9 +12,9 @@
 
 namespace Morvane::special {
 
-using CountSlot = foundation::Slot<int32_t(int32_t*)>;
+using CountSlot = interfaces::Slot<int32_t(int32_t*)>;
 template <class Kind>
-using EntrySlot = foundation::Slot<int32_t(int32_t, int32_t*, const typename Kind::Unit**)>;
+using EntrySlot = interfaces::Slot<int32_t(int32_t, int32_t*, const typename Kind::Unit**)>;
 
 // The number of entries: the caller's typeSize is lent to the server, which writes it.
 inline int32_t supportCpuTypeSize(const detail::ServerObject& self, const char* className,

@@ -6,17 +6,19 @@
 #include <string>
 #include <utility>
 
+#include <morvane/interfaces/server.h>
+
 #include "foundation/allocation.h"
 #include "foundation/factory.h"
 #include "foundation/lifecycle.h"
 #include "foundation/operation.h"
 #include "foundation/result.h"
-#include "foundation/server_interfaces.h"
+#include "foundation/slot.h"
 
 namespace Morvane {
 
 namespace {
-using foundation::ESSpecialUnitW;
+using interfaces::ESSpecialUnitW;
 
 constexpr const char* kClass = "MRVSpecialUnitW";
 }  // namespace
@@ -26,21 +28,21 @@ MRVSpecialUnitW::MRVSpecialUnitW(detail::ServerObject object) : _pESSpUnW(std::m
 MRVSpecialUnitW::~MRVSpecialUnitW() = default;
 
 int32_t MRVSpecialUnitW::CreateSpecialUnitW(std::unique_ptr<MRVSpecialUnitW>& pMRVSpUnW) {
-  return detail::Factory::create<foundation::ESSpecialUnitW>(pMRVSpUnW);
+  return detail::Factory::create<interfaces::ESSpecialUnitW>(pMRVSpUnW);
 }
 
 void MRVSpecialUnitW::Dispose() { _pESSpUnW.release(); }
 
 int32_t MRVSpecialUnitW::Attach(const MRVCommunicationW& mrvCommW) {
-  return foundation::attach<foundation::ESSpecialUnitW>(_pESSpUnW, kClass, mrvCommW.pESCommW());
+  return foundation::attach<interfaces::ESSpecialUnitW>(_pESSpUnW, kClass, mrvCommW.pESCommW());
 }
 
 int32_t MRVSpecialUnitW::Detach() {
-  return foundation::detach<foundation::ESSpecialUnitW>(_pESSpUnW, kClass);
+  return foundation::detach<interfaces::ESSpecialUnitW>(_pESSpUnW, kClass);
 }
 
 int32_t MRVSpecialUnitW::IsAccess() {
-  return foundation::isAccess<foundation::ESSpecialUnitW>(_pESSpUnW, kClass);
+  return foundation::isAccess<interfaces::ESSpecialUnitW>(_pESSpUnW, kClass);
 }
 
 int32_t MRVSpecialUnitW::GetLastError() {

@@ -1,8 +1,9 @@
 // MRVSystem: the wrapper of ESSystem.
 #include <morvane/system.h>
 
+#include <morvane/interfaces/server.h>
+
 #include "foundation/factory.h"
-#include "foundation/server_interfaces.h"
 #include "special/cpu_type_catalogue.h"
 
 namespace Morvane {
@@ -16,19 +17,19 @@ MRVSystem::MRVSystem(detail::ServerObject object) : _pESSys(std::move(object)) {
 MRVSystem::~MRVSystem() = default;
 
 int32_t MRVSystem::CreateSystem(std::unique_ptr<MRVSystem>& pMRVSys) {
-  return detail::Factory::create<foundation::ESSystem>(pMRVSys);
+  return detail::Factory::create<interfaces::ESSystem>(pMRVSys);
 }
 
 void MRVSystem::Dispose() { _pESSys.release(); }
 
 int32_t MRVSystem::GetSupportCpuTypeSizeEX(int32_t& typeSize) {
-  return special::supportCpuTypeSize(_pESSys, kClass, foundation::ESSystem::GetSupportCpuTypeSizeEX,
+  return special::supportCpuTypeSize(_pESSys, kClass, interfaces::ESSystem::GetSupportCpuTypeSizeEX,
                                      typeSize);
 }
 
 int32_t MRVSystem::GetSupportCpuTypeEX(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr) {
   return special::supportCpuType<foundation::AnsiText>(
-      _pESSys, kClass, foundation::ESSystem::GetSupportCpuTypeEX, index, cpuTypeNum, cpuTypeStr);
+      _pESSys, kClass, interfaces::ESSystem::GetSupportCpuTypeEX, index, cpuTypeNum, cpuTypeStr);
 }
 
 }  // namespace Morvane

@@ -1,8 +1,9 @@
 // MRVSystemW: the wrapper of ESSystemW.
 #include <morvane/system_w.h>
 
+#include <morvane/interfaces/server.h>
+
 #include "foundation/factory.h"
-#include "foundation/server_interfaces.h"
 #include "special/cpu_type_catalogue.h"
 
 namespace Morvane {
@@ -16,19 +17,19 @@ MRVSystemW::MRVSystemW(detail::ServerObject object) : _pESSysW(std::move(object)
 MRVSystemW::~MRVSystemW() = default;
 
 int32_t MRVSystemW::CreateSystemW(std::unique_ptr<MRVSystemW>& pMRVSysW) {
-  return detail::Factory::create<foundation::ESSystemW>(pMRVSysW);
+  return detail::Factory::create<interfaces::ESSystemW>(pMRVSysW);
 }
 
 void MRVSystemW::Dispose() { _pESSysW.release(); }
 
 int32_t MRVSystemW::GetSupportCpuTypeSize(int32_t& typeSize) {
-  return special::supportCpuTypeSize(_pESSysW, kClass, foundation::ESSystemW::GetSupportCpuTypeSize,
+  return special::supportCpuTypeSize(_pESSysW, kClass, interfaces::ESSystemW::GetSupportCpuTypeSize,
                                      typeSize);
 }
 
 int32_t MRVSystemW::GetSupportCpuType(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr) {
   return special::supportCpuType<foundation::UnicodeText>(
-      _pESSysW, kClass, foundation::ESSystemW::GetSupportCpuType, index, cpuTypeNum, cpuTypeStr);
+      _pESSysW, kClass, interfaces::ESSystemW::GetSupportCpuType, index, cpuTypeNum, cpuTypeStr);
 }
 
 }  // namespace Morvane

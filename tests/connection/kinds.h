@@ -17,7 +17,7 @@ namespace Morvane::connection_tests {
 
 struct AnsiKind {
   using Wrapper = MRVCommunication;
-  using Interface = foundation::ESCommunication;
+  using Interface = interfaces::ESCommunication;
   static constexpr const char* className = "MRVCommunication";
   static int32_t create(std::unique_ptr<Wrapper>& out) {
     return MRVCommunication::CreateCommunication(out);
@@ -41,7 +41,7 @@ struct AnsiKind {
 
 struct UnicodeKind {
   using Wrapper = MRVCommunicationW;
-  using Interface = foundation::ESCommunicationW;
+  using Interface = interfaces::ESCommunicationW;
   static constexpr const char* className = "MRVCommunicationW";
   static int32_t create(std::unique_ptr<Wrapper>& out) {
     return MRVCommunicationW::CreateCommunicationW(out);

@@ -14,7 +14,7 @@
 namespace Morvane::connection_tests {
 namespace {
 
-using foundation::ESCommunication;
+using interfaces::ESCommunication;
 
 // What the server saw of one Open call.
 struct Received {

@@ -99,9 +99,9 @@ struct SlotRead {
 };
 
 // Scripts slots 17, 6, 18 and 19 of `server` to serve `answer`; the access test answers 0.
-inline void serveSlotAnswer(fake::FakeServer<foundation::ESCpuSystemW>& server,
+inline void serveSlotAnswer(fake::FakeServer<interfaces::ESCpuSystemW>& server,
                             const std::vector<uint8_t>& answer, SlotRead& seen) {
-  using foundation::ESCpuSystemW;
+  using interfaces::ESCpuSystemW;
   server.on(ESCpuSystemW::ReadSystemInformation, [&seen](int32_t count, const uint8_t* records) {
     seen.requests = fake::bytesAt(records, 16 * static_cast<std::size_t>(count));
     return 0;

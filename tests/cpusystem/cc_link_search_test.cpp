@@ -18,8 +18,8 @@
 namespace Morvane {
 namespace {
 
-using foundation::ESCpuSystem;
-using foundation::ESCpuSystemW;
+using interfaces::ESCpuSystem;
+using interfaces::ESCpuSystemW;
 
 constexpr int32_t kServerCode = static_cast<int32_t>(0x80A20002U);
 

@@ -28,7 +28,7 @@ class CpuSystemTest : public fake::ServerTest {
   std::unique_ptr<Wrapper> cpu;
 };
 
-using AnsiCpuSystemTest = CpuSystemTest<MRVCpuSystem, foundation::ESCpuSystem>;
-using UnicodeCpuSystemTest = CpuSystemTest<MRVCpuSystemW, foundation::ESCpuSystemW>;
+using AnsiCpuSystemTest = CpuSystemTest<MRVCpuSystem, interfaces::ESCpuSystem>;
+using UnicodeCpuSystemTest = CpuSystemTest<MRVCpuSystemW, interfaces::ESCpuSystemW>;
 
 }  // namespace Morvane::test

@@ -19,8 +19,8 @@
 namespace Morvane {
 namespace {
 
-using foundation::ESCpuSystem;
-using foundation::ESCpuSystemW;
+using interfaces::ESCpuSystem;
+using interfaces::ESCpuSystemW;
 
 class SharedSteps : public fake::ServerTest {
  protected:

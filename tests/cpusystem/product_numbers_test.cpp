@@ -16,8 +16,8 @@
 namespace Morvane {
 namespace {
 
-using foundation::ESCpuSystem;
-using foundation::ESCpuSystemW;
+using interfaces::ESCpuSystem;
+using interfaces::ESCpuSystemW;
 
 constexpr int32_t kServerCode = static_cast<int32_t>(0x80A10001U);
 
@@ -270,7 +270,7 @@ test::SlotAnswer iqrBase() {
 }
 
 TEST_F(UnicodeCpu, UnitProductNumbersOfAnIqrBaseEndToEnd) {
-  auto& communicationServer = install<foundation::ESCommunicationW>();
+  auto& communicationServer = install<interfaces::ESCommunicationW>();
   std::unique_ptr<MRVCommunicationW> communication;
   ASSERT_EQ(MRVCommunicationW::CreateCommunicationW(communication), 0);
   server->on(ESCpuSystemW::Attach, [&](void* link) {

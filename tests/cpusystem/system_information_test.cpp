@@ -16,7 +16,7 @@
 namespace Morvane {
 namespace {
 
-using foundation::ESCpuSystemW;
+using interfaces::ESCpuSystemW;
 
 using SystemInformation = test::UnicodeCpuSystemTest;
 

@@ -17,7 +17,7 @@
 namespace Morvane {
 namespace {
 
-using namespace foundation;
+using namespace interfaces;
 using fake::asWord;
 
 // The four ways to move a block: the two overloads of MRVDeviceBlock, and MRVDeviceBlockW for

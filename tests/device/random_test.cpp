@@ -13,7 +13,7 @@
 namespace Morvane {
 namespace {
 
-using namespace foundation;
+using namespace interfaces;
 using fake::asWord;
 
 constexpr std::array<const char*, 4> kKinds = {"bit", "word", "double word", "quad word"};

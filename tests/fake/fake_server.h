@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/server_interfaces.h"
+#include <morvane/interfaces/server.h>
+
 #include "kit/method_table.h"
 
 namespace Morvane::fake {
@@ -52,12 +53,12 @@ class FakeServer {
 
   // Scripts a slot: `reply` is called with the slot's own arguments and returns its result.
   template <class Result, class... Arguments, class Reply>
-  void on(const foundation::Slot<Result(Arguments...)>& slot, Reply&& reply) {
+  void on(const interfaces::Slot<Result(Arguments...)>& slot, Reply&& reply) {
     replies_[slot.index] = std::function<Result(Arguments...)>(std::forward<Reply>(reply));
   }
 
   template <class Result, class... Arguments>
-  void returns(const foundation::Slot<Result(Arguments...)>& slot, Result result) {
+  void returns(const interfaces::Slot<Result(Arguments...)>& slot, Result result) {
     on(slot, [result](Arguments...) { return result; });
   }
 
@@ -74,7 +75,7 @@ class FakeServer {
   const std::vector<RecordedCall>& calls() const { return calls_; }
 
   template <class Signature>
-  std::size_t callsTo(const foundation::Slot<Signature>& slot) const {
+  std::size_t callsTo(const interfaces::Slot<Signature>& slot) const {
     std::size_t count = 0;
     for (const auto& recorded : calls_) count += recorded.slot == slot.index ? 1 : 0;
     return count;
@@ -82,7 +83,7 @@ class FakeServer {
 
   // The recorded calls of one slot, in order.
   template <class Signature>
-  std::vector<RecordedCall> callsOf(const foundation::Slot<Signature>& slot) const {
+  std::vector<RecordedCall> callsOf(const interfaces::Slot<Signature>& slot) const {
     std::vector<RecordedCall> found;
     for (const auto& recorded : calls_) {
       if (recorded.slot == slot.index) found.push_back(recorded);
@@ -102,8 +103,8 @@ class FakeServer {
 
   // --- called through the method table ---
 
-  int32_t queryInterface(const platform::Guid& iid, void** object) {
-    if (iid == platform::kIidUnknown || iid == Interface::interfaceId) {
+  int32_t queryInterface(const interfaces::Guid& iid, void** object) {
+    if (iid == interfaces::kIidUnknown || iid == Interface::interfaceId) {
       addRef();
       *object = pointer();
       return platform::kOk;
@@ -115,7 +116,7 @@ class FakeServer {
   uint32_t addRef() { return static_cast<uint32_t>(++references_); }
 
   uint32_t release() {
-    calls_.push_back({foundation::unknown::Release.index, "Release", {}, {}});
+    calls_.push_back({interfaces::unknown::Release.index, "Release", {}, {}});
     ++releases_;
     if (--references_ < 0) {
       ADD_FAILURE() << Interface::name << ": released more often than referenced";
@@ -143,7 +144,7 @@ class FakeServer {
   template <class SlotType>
   struct ReplyOf;
   template <class Result, class... Arguments>
-  struct ReplyOf<foundation::Slot<Result(Arguments...)>> {
+  struct ReplyOf<interfaces::Slot<Result(Arguments...)>> {
     using type = std::function<Result(Arguments...)>;
   };
 

@@ -21,10 +21,10 @@ namespace Morvane::fake {
 template <class Interface>
 struct InstalledFake {
   InstalledFake()
-      : factory([this](const platform::Guid& iid, void** object) { return create(iid, object); }),
+      : factory([this](const interfaces::Guid& iid, void** object) { return create(iid, object); }),
         registration(Interface::classId, factory) {}
 
-  int32_t create(const platform::Guid& iid, void** object) {
+  int32_t create(const interfaces::Guid& iid, void** object) {
     if (factoryAnswer) return factoryAnswer(iid, object);
     if (creationResult) return *creationResult;
     return server.queryInterface(iid, object);
@@ -34,14 +34,14 @@ struct InstalledFake {
   // When set, CreateInstance answers this code and hands out no object.
   std::optional<int32_t> creationResult;
   // When set, answers CreateInstance in place of the fake (takes precedence).
-  std::function<int32_t(const platform::Guid&, void**)> factoryAnswer;
+  std::function<int32_t(const interfaces::Guid&, void**)> factoryAnswer;
   kit::ClassFactory factory;
   kit::ClassRegistration registration;
 };
 
 class ServerTest : public ::testing::Test {
  protected:
-  ServerTest() { platform::initializeThread(); }
+  ServerTest() { platform::initializeThread(platform::Apartment::singleThreaded); }
   ~ServerTest() override {
     installed_.clear();
     platform::uninitializeThread();

@@ -4,16 +4,17 @@
 
 #include <string>
 
-#include "foundation/server_interfaces.h"
+#include <morvane/interfaces/server.h>
+
 #include "platform/com_runtime.h"
 
-namespace Morvane::foundation {
+namespace Morvane::interfaces {
 namespace {
 
 struct Row {
   const char* name;
-  platform::Guid classId;
-  platform::Guid interfaceId;
+  interfaces::Guid classId;
+  interfaces::Guid interfaceId;
   std::size_t slotCount;
   const char* classText;
   const char* interfaceText;
@@ -58,4 +59,4 @@ TEST(ServerIdentifiers, ReachTheRuntimeAsTheRegistryWritesThem) {
 }
 
 }  // namespace
-}  // namespace Morvane::foundation
+}  // namespace Morvane::interfaces

@@ -8,7 +8,7 @@
 namespace Morvane {
 namespace {
 
-using namespace foundation;
+using namespace interfaces;
 using fake::ServerTest;
 
 template <class WrapperType, class InterfaceType, auto Factory>
@@ -82,7 +82,7 @@ TYPED_TEST(EveryWrapper, OutParameterIsSetExactlyWhenTheResultIsZeroAndNothingLe
   // A class object that answers a success code other than 0 together with an object. The
   // stand-in runtime passes the code on; the Windows runtime answers 0 for it.
   auto& installed = this->template installClass<typename TypeParam::Interface>();
-  installed.factoryAnswer = [&](const platform::Guid& iid, void** object) {
+  installed.factoryAnswer = [&](const interfaces::Guid& iid, void** object) {
     installed.server.queryInterface(iid, object);
     return platform::kFalse;
   };
@@ -203,7 +203,7 @@ TYPED_TEST(EveryAttachable, OperationsOnAReleasedWrapperRaiseAndNeverReachTheSer
 }
 
 TEST(ReleasedError, MessageNamesTheOperation) {
-  platform::initializeThread();
+  platform::initializeThread(platform::Apartment::singleThreaded);
   {
     fake::InstalledFake<ESCpuSystem> installed;
     std::unique_ptr<MRVCpuSystem> cpu;
@@ -220,7 +220,7 @@ TEST(ReleasedError, MessageNamesTheOperation) {
 }
 
 TEST(CommunicationPointer, IsTheServersInterfacePointerAndNullOnceReleased) {
-  platform::initializeThread();
+  platform::initializeThread(platform::Apartment::singleThreaded);
   {
     fake::InstalledFake<ESCommunication> ansi;
     fake::InstalledFake<ESCommunicationW> unicode;

@@ -16,7 +16,7 @@
 namespace Morvane {
 namespace {
 
-using foundation::ESSpecialUnitW;
+using interfaces::ESSpecialUnitW;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

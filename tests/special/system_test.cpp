@@ -19,8 +19,8 @@
 namespace Morvane {
 namespace {
 
-using foundation::ESSystem;
-using foundation::ESSystemW;
+using interfaces::ESSystem;
+using interfaces::ESSystemW;
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();

@@ -1,22 +1,18 @@
 // The ten interfaces of the PLC communication server: class and interface identifiers, the
 // size of each method table, and every slot that the library calls, with its typed signature.
-// Slots count QueryInterface as 0. No slot number appears anywhere else in the library.
+// Slots count QueryInterface as 0 (IUnknown is in com.h; the library calls only its Release).
+// No slot number appears anywhere else: the library, the server kit and the servers all read
+// them here. Nothing here depends on the size of a pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 
-#include "foundation/slot.h"
-#include "platform/com_runtime.h"
+#include <morvane/interfaces/com.h>
+#include <morvane/interfaces/slot.h>
 
-namespace Morvane::foundation {
-
-// IUnknown, on every interface. The library calls only Release; servers answer all three.
-namespace unknown {
-inline constexpr Slot<int32_t(const platform::Guid*, void**)> QueryInterface{0, "QueryInterface"};
-inline constexpr Slot<uint32_t()> AddRef{1, "AddRef"};
-inline constexpr Slot<uint32_t()> Release{2, "Release"};
-}  // namespace unknown
+namespace Morvane::interfaces {
 
 // Attach, detach and the access test, on the six interfaces that work through a connection.
 namespace attachable {
@@ -28,9 +24,9 @@ inline constexpr Slot<int32_t()> IsAccess{6, "IsAccess"};
 
 struct ESCommunication {
   static constexpr const char* name = "ESCommunication";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0x64686430, 0xD0D4, 0x11D0, {0x8C, 0xFE, 0x00, 0x00, 0xF4, 0xCA, 0x95, 0xF1}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0x64686431, 0xD0D4, 0x11D0, {0x8C, 0xFE, 0x00, 0x00, 0xF4, 0xCA, 0x95, 0xF1}};
   static constexpr std::size_t slotCount = 390;
 
@@ -48,9 +44,9 @@ struct ESCommunication {
 
 struct ESCommunicationW {
   static constexpr const char* name = "ESCommunicationW";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0xBB2BD370, 0xCAE4, 0x4A9E, {0xA6, 0xA2, 0x7F, 0x6E, 0x99, 0x86, 0x84, 0x53}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0xBB2BD371, 0xCAE4, 0x4A9E, {0xA6, 0xA2, 0x7F, 0x6E, 0x99, 0x86, 0x84, 0x53}};
   static constexpr std::size_t slotCount = 90;
 
@@ -67,9 +63,9 @@ struct ESCommunicationW {
 
 struct ESCpuSystem {
   static constexpr const char* name = "ESCpuSystem";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0xE4587760, 0xD1CC, 0x11D0, {0x8C, 0xFF, 0x00, 0x00, 0xF4, 0xCA, 0x95, 0xF1}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0xE4587761, 0xD1CC, 0x11D0, {0x8C, 0xFF, 0x00, 0x00, 0xF4, 0xCA, 0x95, 0xF1}};
   static constexpr std::size_t slotCount = 42;
 
@@ -97,9 +93,9 @@ struct ESCpuSystem {
 
 struct ESCpuSystemW {
   static constexpr const char* name = "ESCpuSystemW";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0x671131C0, 0x2BC4, 0x4B47, {0x8B, 0x22, 0xAE, 0x83, 0x5B, 0xCF, 0x55, 0xE9}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0x671131C1, 0x2BC4, 0x4B47, {0x8B, 0x22, 0xAE, 0x83, 0x5B, 0xCF, 0x55, 0xE9}};
   static constexpr std::size_t slotCount = 20;
 
@@ -129,9 +125,9 @@ struct ESCpuSystemW {
 
 struct ESDeviceBlock {
   static constexpr const char* name = "ESDeviceBlock";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0xC0B23F40, 0x3627, 0x11D1, {0xAD, 0x1C, 0x00, 0xA0, 0x24, 0xBD, 0xBF, 0x2B}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0xC0B23F41, 0x3627, 0x11D1, {0xAD, 0x1C, 0x00, 0xA0, 0x24, 0xBD, 0xBF, 0x2B}};
   static constexpr std::size_t slotCount = 30;
 
@@ -148,9 +144,9 @@ struct ESDeviceBlock {
 
 struct ESDeviceBlockW {
   static constexpr const char* name = "ESDeviceBlockW";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0x55476D00, 0x8239, 0x4C6D, {0xB6, 0x76, 0x89, 0x9D, 0x10, 0x24, 0xF3, 0x76}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0x55476D01, 0x8239, 0x4C6D, {0xB6, 0x76, 0x89, 0x9D, 0x10, 0x24, 0xF3, 0x76}};
   static constexpr std::size_t slotCount = 35;
 
@@ -167,9 +163,9 @@ struct ESDeviceBlockW {
 
 struct ESDeviceRandomW {
   static constexpr const char* name = "ESDeviceRandomW";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0x32E169A0, 0xBB81, 0x4B5D, {0x97, 0xB5, 0x92, 0x4D, 0x48, 0x7B, 0xF8, 0xCF}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0x32E169A1, 0xBB81, 0x4B5D, {0x97, 0xB5, 0x92, 0x4D, 0x48, 0x7B, 0xF8, 0xCF}};
   static constexpr std::size_t slotCount = 27;
 
@@ -188,9 +184,9 @@ struct ESDeviceRandomW {
 
 struct ESSpecialUnitW {
   static constexpr const char* name = "ESSpecialUnitW";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0xF335B5F0, 0x95B0, 0x47FE, {0x89, 0x58, 0xA5, 0x65, 0x0E, 0x68, 0x42, 0x16}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0xF335B5F1, 0x95B0, 0x47FE, {0x89, 0x58, 0xA5, 0x65, 0x0E, 0x68, 0x42, 0x16}};
   static constexpr std::size_t slotCount = 27;
 
@@ -214,9 +210,9 @@ struct ESSpecialUnitW {
 
 struct ESSystem {
   static constexpr const char* name = "ESSystem";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0xDB2935F0, 0x200C, 0x11D1, {0x8C, 0x74, 0x00, 0xC0, 0x4F, 0xB9, 0x6E, 0x01}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0xDB2935F1, 0x200C, 0x11D1, {0x8C, 0x74, 0x00, 0xC0, 0x4F, 0xB9, 0x6E, 0x01}};
   static constexpr std::size_t slotCount = 25;
 
@@ -230,9 +226,9 @@ struct ESSystem {
 
 struct ESSystemW {
   static constexpr const char* name = "ESSystemW";
-  static constexpr platform::Guid classId{
+  static constexpr Guid classId{
       0x51D9D080, 0xAEA9, 0x4F14, {0x86, 0xB6, 0xA2, 0x2C, 0xDF, 0x91, 0xF0, 0xF4}};
-  static constexpr platform::Guid interfaceId{
+  static constexpr Guid interfaceId{
       0x51D9D081, 0xAEA9, 0x4F14, {0x86, 0xB6, 0xA2, 0x2C, 0xDF, 0x91, 0xF0, 0xF4}};
   static constexpr std::size_t slotCount = 14;
 
@@ -244,4 +240,4 @@ struct ESSystemW {
   static constexpr auto slots = std::tuple{GetSupportCpuTypeSize, GetSupportCpuType};
 };
 
-}  // namespace Morvane::foundation
+}  // namespace Morvane::interfaces
