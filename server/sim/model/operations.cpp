@@ -60,4 +60,9 @@ std::optional<Malformation> malformationByName(std::string_view name) {
   return byName<Malformation>(malformationNames, name);
 }
 
+Operation malformedOperation(Malformation malformation) {
+  return malformation == Malformation::TableHeader ? Operation::ProductNumberTable
+                                                   : Operation::ReadSystemInformation;
+}
+
 }  // namespace Morvane::sim

@@ -1,103 +1,533 @@
-// Placeholder bodies of the plant's members, so that the simulated server objects can be built
-// against the headers while the model is written.
+// The plant: its CPUs and their memory, the connections to them, faults and reactions.
 #include "morvane/sim/plant.h"
 
-#include "morvane/sim/catalogue.h"
+#include <fstream>
+#include <shared_mutex>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "device_memory.h"
+#include "fault_book.h"
+#include "reactions.h"
+#include "scenario.h"
 
 namespace Morvane::sim {
 
-struct Plant::State {
-  PlantDescription description;
+namespace {
+constexpr int32_t protocolTcp = 5;
+constexpr int32_t protocolUdp = 8;
+constexpr int32_t protocolUsb = 13;
+
+// A tick rule with its devices parsed.
+struct ResolvedRule {
+  TickRule rule;
+  DeviceAddress first;   // the counted, ramped or copied-from device
+  DeviceAddress second;  // the copied-to device
 };
 
-ScenarioError::ScenarioError(std::string origin, std::size_t line, std::size_t column,
-                             const std::string& what)
-    : std::runtime_error(origin + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " +
-                         what),
-      origin_(std::move(origin)),
-      line_(line),
-      column_(column) {}
+// Words of a word device, or sixteen points to a word of a bit device.
+uint32_t cellsForWords(DeviceCode code, uint32_t words) {
+  return deviceInfo(code).kind == DeviceKind::Bit ? words * 16 : words;
+}
+
+DeviceAddress parsedOrThrow(std::string_view name) {
+  const ParsedDevice parsed = parseDeviceName(name);
+  if (parsed.result != 0) throw std::invalid_argument("unknown device name: " + std::string(name));
+  return parsed.address;
+}
+}  // namespace
+
+struct CpuState {
+  explicit CpuState(CpuDescription d)
+      : description(std::move(d)), memory(scenario::deviceSizes(description)) {}
+
+  CpuDescription description;
+  mutable std::shared_mutex mutex;  // guards memory and rules
+  DeviceMemory memory;
+  std::vector<ResolvedRule> rules;
+};
+
+struct Plant::State {
+  explicit State(const PlantDescription& description)
+      : faults(description.faults), clockPeriod(description.clockPeriod) {}
+
+  std::vector<std::unique_ptr<CpuState>> cpus;
+  FaultBook faults;
+  Reactions reactions;
+  std::chrono::milliseconds clockPeriod;
+  std::mutex tickMutex;  // one tick at a time
+  std::atomic<uint64_t> ticks{0};
+};
+
+namespace {
+void loadImage(DeviceMemory& memory, const MemoryImage& image) {
+  for (const auto& [name, values] : image) {
+    const DeviceAddress first = parseDeviceName(name).address;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      memory.setCell({first.code, first.start + static_cast<uint32_t>(i)}, values[i]);
+    }
+  }
+}
+
+MemoryImage imageOf(const DeviceMemory& memory) {
+  MemoryImage image;
+  memory.forEachRun([&](DeviceAddress first, std::span<const uint16_t> values) {
+    image[formatDeviceName(first)].assign(values.begin(), values.end());
+  });
+  return image;
+}
+
+ResolvedRule resolve(const TickRule& rule) {
+  ResolvedRule resolved{rule, {}, {}};
+  if (const auto* counter = std::get_if<CounterRule>(&rule)) {
+    resolved.first = parsedOrThrow(counter->device);
+  } else if (const auto* ramp = std::get_if<RampRule>(&rule)) {
+    resolved.first = parsedOrThrow(ramp->device);
+  } else if (const auto* follow = std::get_if<FollowRule>(&rule)) {
+    resolved.first = parsedOrThrow(follow->source);
+    resolved.second = parsedOrThrow(follow->target);
+  }
+  return resolved;
+}
+
+// A word of a word device, or the sixteen points from there of a bit device.
+uint16_t wordAt(const DeviceMemory& memory, DeviceAddress address) {
+  uint16_t word = 0;
+  memory.read(address, cellsForWords(address.code, 1), std::span(&word, 1));
+  return word;
+}
+
+void setWordAt(DeviceMemory& memory, DeviceAddress address, uint16_t word) {
+  memory.write(address, cellsForWords(address.code, 1), std::span(&word, 1));
+}
+
+// Applies one rule; gives the write it made, if it changed anything.
+std::optional<WriteEvent> apply(const ResolvedRule& rule, DeviceMemory& memory, CpuIndex cpu) {
+  DeviceAddress written = rule.first;
+  uint32_t count = cellsForWords(rule.first.code, 1);
+  if (const auto* counter = std::get_if<CounterRule>(&rule.rule)) {
+    setWordAt(memory, rule.first,
+              static_cast<uint16_t>(wordAt(memory, rule.first) + counter->step));
+  } else if (const auto* ramp = std::get_if<RampRule>(&rule.rule)) {
+    const uint32_t value = wordAt(memory, rule.first);
+    const uint32_t next = value < ramp->from ? ramp->from : value + ramp->step;
+    setWordAt(memory, rule.first, static_cast<uint16_t>(next > ramp->to ? ramp->from : next));
+  } else if (const auto* follow = std::get_if<FollowRule>(&rule.rule)) {
+    const bool bitSource = deviceInfo(rule.first.code).kind == DeviceKind::Bit;
+    uint16_t value = memory.cell(rule.first);
+    if (follow->invert) value = bitSource ? uint16_t{value == 0} : static_cast<uint16_t>(~value);
+    const uint16_t before = memory.cell(rule.second);
+    memory.setCell(rule.second, value);
+    if (memory.cell(rule.second) == before) return std::nullopt;
+    written = rule.second;
+    count = 1;
+  }
+  return WriteEvent{cpu, written, count};
+}
+}  // namespace
+
+// --- Connection ------------------------------------------------------------------------------
 
 Connection::Connection(std::shared_ptr<Plant> plant) : plant_(std::move(plant)) {}
-int32_t Connection::open(const OpenParameters&) { return result::noCpuAtHost; }
-int32_t Connection::close() { return result::notOpen; }
-bool Connection::isOpen() const { return false; }
-std::optional<CpuIndex> Connection::cpu() const { return std::nullopt; }
-FaultDecision Connection::beforeCall(Operation) { return {result::notOpen}; }
+
+int32_t Connection::open(const OpenParameters& parameters) {
+  std::optional<CpuIndex> cpu;
+  if (parameters.protocol == protocolTcp || parameters.protocol == protocolUdp) {
+    cpu = plant_->findByHost(parameters.hostAddress);
+  } else if (parameters.protocol == protocolUsb) {
+    cpu = plant_->findUsb();
+  } else {
+    return result::unsupportedProtocol;
+  }
+  if (!cpu) return result::noCpuAtHost;
+  const CpuDescription& description = plant_->cpu(*cpu);
+  if (parameters.cpuType != 0 && parameters.cpuType != description.cpuType &&
+      parameters.cpuType != scenario::seriesDefaultCpuType(description.series)) {
+    return result::cpuTypeMismatch;
+  }
+  const std::scoped_lock lock(mutex_);
+  if (cpu_) return result::alreadyOpen;
+  cpu_ = cpu;
+  dropped_ = false;
+  calls_ = 0;
+  return result::ok;
+}
+
+int32_t Connection::close() {
+  const std::scoped_lock lock(mutex_);
+  if (!cpu_) return result::notOpen;
+  cpu_.reset();
+  return result::ok;
+}
+
+bool Connection::isOpen() const {
+  const std::scoped_lock lock(mutex_);
+  return cpu_.has_value();
+}
+
+std::optional<CpuIndex> Connection::cpu() const {
+  const std::scoped_lock lock(mutex_);
+  return cpu_;
+}
+
+FaultDecision Connection::beforeCall(Operation operation) {
+  const FaultDecision decision = plant_->beforeCall(operation);
+  const std::optional<uint32_t> dropAfter = plant_->dropAfterCalls();
+  const std::scoped_lock lock(mutex_);
+  if (!cpu_) return {result::notOpen};
+  if (dropped_) return {result::connectionDropped};
+  ++calls_;
+  if (dropAfter && calls_ > *dropAfter) {
+    dropped_ = true;
+    return {result::connectionDropped};
+  }
+  return decision;
+}
+
+// --- Subscription ----------------------------------------------------------------------------
 
 Subscription::Subscription(std::weak_ptr<Plant> plant, uint64_t id)
     : plant_(std::move(plant)), id_(id) {}
+
 Subscription::Subscription(Subscription&& other) noexcept
     : plant_(std::move(other.plant_)), id_(other.id_) {
   other.id_ = 0;
 }
+
 Subscription& Subscription::operator=(Subscription&& other) noexcept {
-  reset();
-  plant_ = std::move(other.plant_);
-  id_ = other.id_;
-  other.id_ = 0;
+  if (this != &other) {
+    reset();
+    plant_ = std::move(other.plant_);
+    id_ = other.id_;
+    other.id_ = 0;
+  }
   return *this;
 }
+
 Subscription::~Subscription() { reset(); }
+
 void Subscription::reset() {
-  if (auto plant = plant_.lock(); plant && id_ != 0) plant->unsubscribe(id_);
+  if (const auto plant = plant_.lock(); plant && id_ != 0) plant->unsubscribe(id_);
   id_ = 0;
+  plant_.reset();
 }
+
+// --- Plant: making and writing out ------------------------------------------------------------
 
 std::shared_ptr<Plant> Plant::makeDefault() { return fromDescription(defaultDescription()); }
-std::shared_ptr<Plant> Plant::fromFile(const std::filesystem::path&) { return makeDefault(); }
-std::shared_ptr<Plant> Plant::fromJson(std::string_view, std::string_view) { return makeDefault(); }
+
+std::shared_ptr<Plant> Plant::fromFile(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  if (file) text << file.rdbuf();
+  if (!file || file.bad()) throw ScenarioError(path.string(), 0, 0, "cannot read the file");
+  return fromJson(text.str(), path.string());
+}
+
+std::shared_ptr<Plant> Plant::fromJson(std::string_view text, std::string_view origin) {
+  return std::make_shared<Plant>(Token{}, scenario::read(text, origin));
+}
+
 std::shared_ptr<Plant> Plant::fromDescription(PlantDescription description) {
+  scenario::check(description, Locator("<description>"));
   return std::make_shared<Plant>(Token{}, std::move(description));
 }
-PlantDescription Plant::defaultDescription() { return {}; }
 
-Plant::Plant(Token, PlantDescription description)
-    : state_(std::make_unique<State>(State{std::move(description)})) {}
+Plant::Plant(Token, PlantDescription description) : state_(std::make_unique<State>(description)) {
+  for (CpuDescription& cpu : description.cpus) {
+    auto state = std::make_unique<CpuState>(std::move(cpu));
+    loadImage(state->memory, state->description.memory);
+    for (const TickRule& rule : state->description.tickRules) {
+      state->rules.push_back(resolve(rule));
+    }
+    state_->cpus.push_back(std::move(state));
+  }
+}
+
 Plant::~Plant() = default;
 
-std::string Plant::toJson() const { return "{}"; }
-std::size_t Plant::cpuCount() const noexcept { return state_->description.cpus.size(); }
-const CpuDescription& Plant::cpu(CpuIndex index) const {
-  return state_->description.cpus.at(index);
+std::string Plant::toJson() const {
+  PlantDescription description;
+  description.faults = state_->faults.settings();
+  description.clockPeriod = state_->clockPeriod;
+  for (const auto& cpu : state_->cpus) {
+    const std::shared_lock lock(cpu->mutex);
+    CpuDescription copy = cpu->description;
+    copy.memory = imageOf(cpu->memory);
+    copy.tickRules.clear();
+    for (const ResolvedRule& rule : cpu->rules) copy.tickRules.push_back(rule.rule);
+    description.cpus.push_back(std::move(copy));
+  }
+  return scenario::write(description);
 }
-std::optional<CpuIndex> Plant::findCpu(std::string_view) const { return std::nullopt; }
-std::optional<CpuIndex> Plant::findByHost(std::string_view) const { return std::nullopt; }
-std::optional<CpuIndex> Plant::findUsb() const { return std::nullopt; }
-std::vector<CpuIndex> Plant::cpusOnEther() const { return {}; }
-int32_t Plant::readBlock(CpuIndex, std::string_view, uint32_t, std::span<uint16_t>) const {
-  return result::unknownDevice;
-}
-int32_t Plant::writeBlock(CpuIndex, std::string_view, uint32_t, std::span<const uint16_t>) {
-  return result::unknownDevice;
-}
-int32_t Plant::readRandom(CpuIndex, const RandomRequest&, RandomValues&) const {
-  return result::unknownDevice;
-}
-std::string Plant::memoryToJson() const { return "{}"; }
-void Plant::loadMemory(std::string_view, std::string_view) {}
-FaultDecision Plant::beforeCall(Operation) { return {}; }
-void Plant::addFault(const Fault&) {}
-void Plant::clearFaults() {}
-void Plant::setBusyReplies(uint32_t) {}
-uint32_t Plant::busyReplies() const { return 0; }
-void Plant::setCallDelay(std::chrono::milliseconds) {}
-void Plant::setDropAfterCalls(std::optional<uint32_t>) {}
-std::optional<uint32_t> Plant::dropAfterCalls() const { return std::nullopt; }
-CallCounts Plant::counts(Operation) const { return {}; }
-Subscription Plant::onWrite(CpuIndex, std::string_view, uint32_t, WriteCallback) { return {}; }
-Subscription Plant::onTick(TickCallback) { return {}; }
-void Plant::addTickRule(CpuIndex, TickRule) {}
-void Plant::advance(uint32_t) {}
-uint64_t Plant::tickCount() const { return 0; }
-std::chrono::milliseconds Plant::clockPeriod() const noexcept { return {}; }
-SlmpAnswer Plant::slmp(CpuIndex, int32_t, int32_t, int32_t, std::span<const uint8_t>) {
-  return {result::noUnitAtAddress, {}};
-}
-void Plant::unsubscribe(uint64_t) {}
 
-struct Clock::Runner {};
-Clock::Clock(std::shared_ptr<Plant>, std::chrono::milliseconds) {}
-Clock::~Clock() = default;
+// --- CPUs ------------------------------------------------------------------------------------
+
+std::size_t Plant::cpuCount() const noexcept { return state_->cpus.size(); }
+
+const CpuDescription& Plant::cpu(CpuIndex index) const {
+  return state_->cpus.at(index)->description;
+}
+
+std::optional<CpuIndex> Plant::findCpu(std::string_view id) const {
+  for (CpuIndex i = 0; i < state_->cpus.size(); ++i) {
+    if (state_->cpus[i]->description.id == id) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<CpuIndex> Plant::findByHost(std::string_view dottedAddress) const {
+  for (CpuIndex i = 0; i < state_->cpus.size(); ++i) {
+    const auto& address = state_->cpus[i]->description.ipAddress;
+    if (address && scenario::formatIp(*address) == dottedAddress) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<CpuIndex> Plant::findUsb() const {
+  for (CpuIndex i = 0; i < state_->cpus.size(); ++i) {
+    if (state_->cpus[i]->description.usb) return i;
+  }
+  return std::nullopt;
+}
+
+std::vector<CpuIndex> Plant::cpusOnEther() const {
+  std::vector<CpuIndex> found;
+  for (CpuIndex i = 0; i < state_->cpus.size(); ++i) {
+    if (state_->cpus[i]->description.ipAddress) found.push_back(i);
+  }
+  return found;
+}
+
+// --- Device memory ---------------------------------------------------------------------------
+
+namespace {
+// The checks every block access passes before it touches memory.
+struct BlockTarget {
+  int32_t result = 0;
+  DeviceAddress address;
+};
+
+BlockTarget blockTarget(const DeviceMemory& memory, std::string_view device, uint32_t count,
+                        std::size_t elements) {
+  const ParsedDevice parsed = parseDeviceName(device);
+  if (parsed.result != 0) return {parsed.result, {}};
+  if (count == 0) return {0, parsed.address};
+  if (const int32_t range = memory.checkRange(parsed.address, count); range != 0)
+    return {range, {}};
+  if (elements < elementsFor(deviceInfo(parsed.address.code).kind, count)) {
+    return {result::invalidArgument, {}};
+  }
+  return {0, parsed.address};
+}
+}  // namespace
+
+int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                         std::span<uint16_t> elements) const {
+  if (cpu >= state_->cpus.size()) return result::invalidArgument;
+  const CpuState& state = *state_->cpus[cpu];
+  const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
+  if (target.result != 0 || count == 0) return target.result;
+  const std::shared_lock lock(state.mutex);
+  state.memory.read(target.address, count, elements);
+  return result::ok;
+}
+
+int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                          std::span<const uint16_t> elements) {
+  if (cpu >= state_->cpus.size()) return result::invalidArgument;
+  CpuState& state = *state_->cpus[cpu];
+  const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
+  if (target.result != 0 || count == 0) return target.result;
+  {
+    const std::unique_lock lock(state.mutex);
+    state.memory.write(target.address, count, elements);
+  }
+  state_->reactions.written({cpu, target.address, count});
+  return result::ok;
+}
+
+int32_t Plant::readRandom(CpuIndex cpu, const RandomRequest& request, RandomValues& values) const {
+  if (cpu >= state_->cpus.size()) return result::invalidArgument;
+  const CpuState& state = *state_->cpus[cpu];
+  // Every name is parsed and checked first, so that a bad one reads nothing.
+  struct Item {
+    DeviceAddress address;
+    uint32_t words;  // 0 for a single point
+  };
+  std::vector<Item> items;
+  const auto add = [&](const std::vector<std::string>& names, uint32_t words) -> int32_t {
+    for (const std::string& name : names) {
+      const ParsedDevice parsed = parseDeviceName(name);
+      if (parsed.result != 0) return parsed.result;
+      if (words == 0 && deviceInfo(parsed.address.code).kind != DeviceKind::Bit) {
+        return result::notABitDevice;
+      }
+      const uint32_t cells = words == 0 ? 1 : cellsForWords(parsed.address.code, words);
+      if (const int32_t range = state.memory.checkRange(parsed.address, cells); range != 0) {
+        return range;
+      }
+      items.push_back({parsed.address, words});
+    }
+    return 0;
+  };
+  for (const auto& [names, words] :
+       {std::pair{&request.bits, 0U}, std::pair{&request.words, 1U}, std::pair{&request.dwords, 2U},
+        std::pair{&request.qwords, 4U}}) {
+    if (const int32_t code = add(*names, words); code != 0) return code;
+  }
+  RandomValues read;
+  const std::shared_lock lock(state.mutex);
+  for (const Item& item : items) {
+    if (item.words == 0) {
+      read.bits.push_back(state.memory.cell(item.address));
+      continue;
+    }
+    std::array<uint16_t, 4> words{};
+    state.memory.read(item.address, cellsForWords(item.address.code, item.words), words);
+    uint64_t value = 0;
+    for (uint32_t i = item.words; i-- > 0;) value = value << 16 | words[i];
+    if (item.words == 1) read.words.push_back(static_cast<uint16_t>(value));
+    if (item.words == 2) read.dwords.push_back(static_cast<uint32_t>(value));
+    if (item.words == 4) read.qwords.push_back(value);
+  }
+  values = std::move(read);
+  return result::ok;
+}
+
+std::string Plant::memoryToJson() const {
+  std::vector<std::pair<std::string, MemoryImage>> cpus;
+  for (const auto& cpu : state_->cpus) {
+    const std::shared_lock lock(cpu->mutex);
+    cpus.emplace_back(cpu->description.id, imageOf(cpu->memory));
+  }
+  return scenario::writeMemory(cpus);
+}
+
+void Plant::loadMemory(std::string_view text, std::string_view origin) {
+  const scenario::MemoryFile file = scenario::readMemory(text, origin);
+  std::vector<std::pair<CpuState*, const MemoryImage*>> loads;
+  for (const auto& [id, image] : file.cpus) {
+    const std::string path = "/" + pathElement(id);
+    const auto index = findCpu(id);
+    if (!index) file.document.locator.fail(path, "unknown CPU id \"" + id + "\"", true);
+    CpuState& state = *state_->cpus[*index];
+    scenario::checkMemory(image, scenario::deviceSizes(state.description), path,
+                          file.document.locator);
+    loads.emplace_back(&state, &image);
+  }
+  for (const auto& [state, image] : loads) {
+    const std::unique_lock lock(state->mutex);
+    state->memory.clear();
+    loadImage(state->memory, *image);
+  }
+}
+
+// --- Faults ----------------------------------------------------------------------------------
+
+FaultDecision Plant::beforeCall(Operation operation) {
+  const FaultBook::Decision decision = state_->faults.decide(operation);
+  if (decision.delay.count() > 0) std::this_thread::sleep_for(decision.delay);
+  return decision.fault;
+}
+
+void Plant::addFault(const Fault& fault) { state_->faults.add(fault); }
+void Plant::clearFaults() { state_->faults.clear(); }
+void Plant::setBusyReplies(uint32_t replies) { state_->faults.setBusyReplies(replies); }
+uint32_t Plant::busyReplies() const { return state_->faults.settings().busyReplies; }
+void Plant::setCallDelay(std::chrono::milliseconds delay) { state_->faults.setCallDelay(delay); }
+void Plant::setDropAfterCalls(std::optional<uint32_t> calls) {
+  state_->faults.setDropAfterCalls(calls);
+}
+std::optional<uint32_t> Plant::dropAfterCalls() const {
+  return state_->faults.settings().dropAfterCalls;
+}
+CallCounts Plant::counts(Operation operation) const { return state_->faults.counts(operation); }
+
+// --- Reactions -------------------------------------------------------------------------------
+
+Subscription Plant::onWrite(CpuIndex cpu, std::string_view device, uint32_t count,
+                            WriteCallback callback) {
+  if (cpu >= state_->cpus.size()) throw std::invalid_argument("no such CPU");
+  const DeviceAddress address = parsedOrThrow(device);
+  if (count == 0 || state_->cpus[cpu]->memory.checkRange(address, count) != 0) {
+    throw std::invalid_argument("range past the end of the device: " + std::string(device));
+  }
+  return Subscription(weak_from_this(),
+                      state_->reactions.addWrite(cpu, address, count, std::move(callback)));
+}
+
+Subscription Plant::onTick(TickCallback callback) {
+  return Subscription(weak_from_this(), state_->reactions.addTick(std::move(callback)));
+}
+
+void Plant::addTickRule(CpuIndex cpu, TickRule rule) {
+  if (cpu >= state_->cpus.size()) throw std::invalid_argument("no such CPU");
+  CpuState& state = *state_->cpus[cpu];
+  try {
+    scenario::checkRule(rule, scenario::deviceSizes(state.description), "/rule", Locator("<rule>"));
+  } catch (const ScenarioError& e) {
+    throw std::invalid_argument(e.what());
+  }
+  const std::unique_lock lock(state.mutex);
+  state.rules.push_back(resolve(rule));
+}
+
+void Plant::advance(uint32_t ticks) {
+  const std::scoped_lock tickLock(state_->tickMutex);
+  for (uint32_t n = 0; n < ticks; ++n) {
+    const uint64_t tick = ++state_->ticks;
+    for (CpuIndex i = 0; i < state_->cpus.size(); ++i) {
+      CpuState& cpu = *state_->cpus[i];
+      std::vector<WriteEvent> writes;
+      {
+        const std::unique_lock lock(cpu.mutex);
+        for (const ResolvedRule& rule : cpu.rules) {
+          if (auto write = apply(rule, cpu.memory, i)) writes.push_back(*write);
+        }
+      }
+      for (const WriteEvent& write : writes) state_->reactions.written(write);
+    }
+    state_->reactions.ticked(*this, tick);
+  }
+}
+
+uint64_t Plant::tickCount() const { return state_->ticks; }
+
+std::chrono::milliseconds Plant::clockPeriod() const noexcept { return state_->clockPeriod; }
+
+void Plant::unsubscribe(uint64_t id) { state_->reactions.remove(id); }
+
+// --- Clock -----------------------------------------------------------------------------------
+
+struct Clock::Runner {
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+};
+
+Clock::Clock(std::shared_ptr<Plant> plant, std::chrono::milliseconds period)
+    : runner_(std::make_unique<Runner>()) {
+  if (period.count() <= 0) throw std::invalid_argument("a clock needs a period above 0");
+  runner_->thread = std::thread([runner = runner_.get(), plant = std::move(plant), period] {
+    std::unique_lock lock(runner->mutex);
+    while (!runner->wake.wait_for(lock, period, [runner] { return runner->stop; })) {
+      lock.unlock();
+      plant->advance();
+      lock.lock();
+    }
+  });
+}
+
+Clock::~Clock() {
+  {
+    const std::scoped_lock lock(runner_->mutex);
+    runner_->stop = true;
+  }
+  runner_->wake.notify_all();
+  runner_->thread.join();
+}
 
 }  // namespace Morvane::sim

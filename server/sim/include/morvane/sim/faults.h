@@ -45,16 +45,21 @@ inline constexpr std::size_t operationCount =
 std::string_view operationName(Operation operation);
 std::optional<Operation> operationByName(std::string_view name);
 
-// Answers built wrong on purpose, so that a client's failure paths can be rehearsed.
+// Answers built wrong on purpose, so that a client's failure paths can be rehearsed. Each belongs
+// to the operation that builds the answer.
 enum class Malformation : uint8_t {
   None,
-  // A system-information answer whose block count is not the number of requests.
+  // ReadSystemInformation: the answer collected gives a block count one more than the number of
+  // requests.
   BlockCount,
-  // A system-information answer cut short: its size and data end inside the last block.
+  // ReadSystemInformation: the answer collected is cut short, its size and its data ending
+  // halfway through the last block.
   CutShort,
-  // A product-number table whose header gives a wrong entry size.
+  // ProductNumberTable: the table's header gives an entry size of 9 words instead of 10.
   TableHeader,
 };
+// The operation whose answer a malformation changes.
+Operation malformedOperation(Malformation malformation);
 std::string_view malformationName(Malformation malformation);
 std::optional<Malformation> malformationByName(std::string_view name);
 
