@@ -1,11 +1,13 @@
-// The device memory of one CPU: one array per device, a point (bit device) or a word (word
-// device) per cell. It holds no lock; the plant locks around it.
+// The device memory of one CPU: per device, a point (bit device) or a word (word device) per
+// cell, kept in pages that are made on the first write of a non-zero value, so that a plant of
+// large devices costs only what it uses. It holds no lock; the plant locks around it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -35,7 +37,16 @@ class DeviceMemory {
   void forEachRun(const std::function<void(DeviceAddress, std::span<const uint16_t>)>& run) const;
 
  private:
-  std::array<std::vector<uint16_t>, 12> cells_;
+  static constexpr uint32_t pageCells = 1024;
+  using Page = std::array<uint16_t, pageCells>;
+  struct Device {
+    uint32_t size = 0;
+    std::vector<std::unique_ptr<Page>> pages;  // null: all zero
+  };
+  uint16_t get(const Device& device, uint32_t index) const;
+  void set(Device& device, uint32_t index, uint16_t value);
+
+  std::array<Device, 12> devices_;
 };
 
 }  // namespace Morvane::sim
