@@ -12,9 +12,9 @@
 #include "cpusystem/constants.h"
 #include "foundation/allocation.h"
 #include "foundation/bytes.h"
+#include "foundation/host.h"
 #include "foundation/result.h"
 #include "foundation/slot.h"
-#include "platform/sleep.h"
 
 namespace Morvane::cpusystem {
 namespace {
@@ -64,7 +64,7 @@ foundation::ByteReader blockAfterLength(foundation::ByteReader& answer) {
 // of the access test never becomes a result code.
 bool accessEnded(void* server) {
   for (int busyReplies = 0;;) {
-    platform::sleepOneMillisecond();
+    foundation::host::sleepOneMillisecond();
     if (foundation::call(server, ESCpuSystemW::IsAccess) == 0) return true;
     if (++busyReplies > kMostBusyReplies) return false;
   }

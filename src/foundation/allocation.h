@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/host.h"
 #include "foundation/operation.h"
-#include "platform/seams.h"
 
 namespace Morvane::foundation {
 
@@ -34,9 +34,12 @@ template <class Value>
   throw AllocationError(messageFor(sizing.operation, what));
 }
 
-// Every buffer of an operation comes through here, so a test can make any one of them fail.
+// Every buffer and list of an operation comes through here, so that the test build can make
+// any one of them fail; the shipped library checks nothing here.
 inline void checkAllocation() {
-  if (platform::seam::allocationFails()) throw std::bad_alloc();
+#if defined(MORVANE_TEST_SEAMS)
+  if (host::allocationFails()) throw std::bad_alloc();
+#endif
 }
 
 // Runs `make`, reporting a size that no container can have (std::length_error) and the heap's

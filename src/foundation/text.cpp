@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "foundation/host.h"
 #include "platform/code_page.h"
 
 namespace Morvane::foundation {
@@ -13,12 +14,10 @@ void throwUnconvertible(Operation operation, const char* argument) {
 }
 
 std::optional<std::string> AnsiText::encode(std::u16string_view text) {
-  return platform::utf16ToAnsi(text);
+  return host::utf16ToAnsi(text);
 }
 
-std::optional<String> AnsiText::decode(std::string_view text) {
-  return platform::ansiToUtf16(text);
-}
+std::optional<String> AnsiText::decode(std::string_view text) { return host::ansiToUtf16(text); }
 
 std::size_t AnsiText::wholeLength(std::string_view text) {
   return platform::wholeCharactersLength(text);

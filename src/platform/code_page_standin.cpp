@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "platform/code_page.h"
-#include "platform/seams.h"
 #include "platform/shift_jis_standin.h"
 #include "platform/whole_characters.h"
 
@@ -59,13 +58,11 @@ std::u16string windows1252ToUtf16(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
-  if (seam::codePageRefuses()) return std::nullopt;
   if (tCodePage == kShiftJis) return shift_jis::encode(text);
   return windows1252FromUtf16(text);
 }
 
 std::optional<std::u16string> ansiToUtf16(std::string_view text) {
-  if (seam::codePageRefuses()) return std::nullopt;
   if (tCodePage == kShiftJis) return shift_jis::decode(text);
   return windows1252ToUtf16(text);
 }

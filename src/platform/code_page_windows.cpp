@@ -4,7 +4,6 @@
 #include <climits>
 
 #include "platform/code_page.h"
-#include "platform/seams.h"
 #include "platform/whole_characters.h"
 
 namespace Morvane::platform {
@@ -19,7 +18,6 @@ int ansiLength(const wchar_t* text, int units, DWORD flags) {
 }  // namespace
 
 std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
-  if (seam::codePageRefuses()) return std::nullopt;
   if (text.empty()) return std::string{};
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
@@ -41,7 +39,6 @@ std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
 }
 
 std::optional<std::u16string> ansiToUtf16(std::string_view text) {
-  if (seam::codePageRefuses()) return std::nullopt;
   if (text.empty()) return std::u16string{};
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
   const int bytes = static_cast<int>(text.size());

@@ -1,8 +1,6 @@
 // A 1 ms sleep: Sleep(1) on Windows, the standard library elsewhere.
 #include "platform/sleep.h"
 
-#include "platform/seams.h"
-
 #if defined(_WIN32)
 #include <windows.h>
 #else
@@ -13,10 +11,6 @@
 namespace Morvane::platform {
 
 void sleepOneMillisecond() {
-  if (auto* hook = seam::sleepHook()) {
-    (*hook)();
-    return;
-  }
 #if defined(_WIN32)
   Sleep(1);
 #else

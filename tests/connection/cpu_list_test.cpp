@@ -13,7 +13,7 @@
 #include "connection/cpu_list.h"
 #include "connection/kinds.h"
 #include "fake/shift_jis.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane::connection_tests {
 namespace {
@@ -344,7 +344,7 @@ TEST_F(AnsiCpuList, LabelAndCommentThatFillTheirFieldsAreCutAtTheFieldEnd) {
 TEST_F(AnsiCpuList, TextTheCodePageRefusesRaisesAndLeavesTheCallersListAlone) {
   serve({CpuBytes{{1, 2, 3, 4}, {}, {}, "R04CPU", "a", "b"}});
   auto list = callersList();
-  platform::ScopedCodePageRefusal refusal;
+  seams::ScopedCodePageRefusal refusal;
   EXPECT_THROW(wrapper->GetCpuListOnEther(2, list), std::invalid_argument);
   ASSERT_EQ(list.size(), 2U);
   EXPECT_EQ(list[1].CpuName(), u"R00CPU");
@@ -436,7 +436,7 @@ TEST_F(UnicodeCpuList, TextsBeyondAsciiComeUnitForUnit) {
 
 TYPED_TEST(CpuList, BufferThatCannotBeMadeReachesNoServerAndLeavesTheList) {
   auto list = this->callersList();
-  platform::ScopedAllocationFailure failure(1);
+  seams::ScopedAllocationFailure failure(1);
   EXPECT_THROW(this->wrapper->GetCpuListOnEther(2, list), std::bad_alloc);
   ASSERT_EQ(list.size(), 2U);
   EXPECT_EQ(list[1].CpuName(), u"R00CPU");

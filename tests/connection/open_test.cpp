@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "connection/kinds.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane::connection_tests {
 namespace {
@@ -218,7 +218,7 @@ class AnsiOpen : public Open<AnsiKind> {};
 
 TEST_F(AnsiOpen, RefusedHostTextRaisesBeforeTheServerIsCalled) {
   recordOpen();
-  platform::ScopedCodePageRefusal refusal;
+  seams::ScopedCodePageRefusal refusal;
   EXPECT_THROW(wrapper->Open(ECMOPEN{}), std::invalid_argument);
   EXPECT_TRUE(received.empty());
 }

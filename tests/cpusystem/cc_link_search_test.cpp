@@ -13,7 +13,7 @@
 #include "cpu_system_test.h"
 #include "cpusystem/model_table.h"
 #include "fake/shift_jis.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -281,7 +281,7 @@ TEST_F(AnsiSearch, ServerFailuresEndTheSearchButProductNumberFailuresDoNot) {
 
 class UnicodeSearch : public test::UnicodeCpuSystemTest {
  protected:
-  platform::ScopedSleepHook sleeps{[] {}};
+  seams::ScopedSleepHook sleeps{[] {}};
 };
 
 TEST_F(UnicodeSearch, ListsTheActiveMatchingPositionsAfterWhatTheListHeld) {

@@ -14,7 +14,7 @@
 
 #include "answer_builder.h"
 #include "fake/server_test.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -116,8 +116,8 @@ std::string messageOf(const std::function<void()>& call) {
 
 TEST_F(SharedSteps, RefusedTextsNameTheOperationCalled) {
   serveAnswersWithText();
-  const platform::ScopedSleepHook noWait([] {});
-  const platform::ScopedCodePageRefusal refusal;
+  const seams::ScopedSleepHook noWait([] {});
+  const seams::ScopedCodePageRefusal refusal;
   for (const auto& caller : kCallers) {
     const auto message = messageOf<std::invalid_argument>([&] { caller.call(*ansi, *unicode); });
     EXPECT_EQ(message.rfind(std::string(caller.operation) + ": ", 0), 0U) << message;

@@ -11,7 +11,7 @@
 #include "answer_builder.h"
 #include "cpu_system_test.h"
 #include "fake/shift_jis.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -282,7 +282,7 @@ TEST_F(UnicodeCpu, UnitProductNumbersOfAnIqrBaseEndToEnd) {
   test::SlotRead seen;
   test::serveSlotAnswer(*server, iqrBase().bytes(), seen);
   int sleeps = 0;
-  platform::ScopedSleepHook sleep([&] { ++sleeps; });
+  seams::ScopedSleepHook sleep([&] { ++sleeps; });
   std::vector<ProductNumInfo> units(1);
   EXPECT_EQ(cpu->GetUnitProductNumberInformation(units), 0);
   ASSERT_EQ(units.size(), 2U);
@@ -318,7 +318,7 @@ TEST_F(UnicodeCpu, CpuProductNumberIsTheFirstPositionWithTheCpuIoNumber) {
     answer.slotStatus[c.cpuPosition] = c.active ? 0x8000 : 0;
     test::SlotRead seen;
     test::serveSlotAnswer(*server, answer.bytes(), seen);
-    platform::ScopedSleepHook sleep([] {});
+    seams::ScopedSleepHook sleep([] {});
     String productNum = u"previous";
     EXPECT_EQ(cpu->GetCpuProductNumberInformation(productNum), 0);
     EXPECT_EQ(productNum, c.expected) << c.cpuPosition;
@@ -340,7 +340,7 @@ TEST_F(UnicodeCpu, FailedSlotTableGivesItsCodeAndEmptyResults) {
       server->returns(ESCpuSystemW::GetSystemInformationData, kServerCode);
     }
     if (std::string(c.what) == "access wait") server->returns(ESCpuSystemW::IsAccess, 1);
-    platform::ScopedSleepHook sleep([] {});
+    seams::ScopedSleepHook sleep([] {});
     String productNum = u"previous";
     EXPECT_EQ(cpu->GetCpuProductNumberInformation(productNum), c.result) << c.what;
     EXPECT_EQ(productNum, u"") << c.what;
@@ -362,7 +362,7 @@ TEST_F(UnicodeCpu, ReleasedWrapperReachesNoServer) {
 
 TEST_F(AnsiCpu, ProductTableThatCannotBeMadeLeavesAnEmptyArrayAndReachesNoServer) {
   std::vector<ProductNumInfo> productNumInfos(2);
-  platform::ScopedAllocationFailure failure(1);
+  seams::ScopedAllocationFailure failure(1);
   EXPECT_THROW(cpu->GetProductNumberInformation(-1, productNumInfos), std::bad_alloc);
   EXPECT_TRUE(productNumInfos.empty());
   EXPECT_EQ(server->callsTo(ESCpuSystem::GetProductNumberInformation), 0U);

@@ -11,7 +11,7 @@
 #include "cpu_system_test.h"
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -171,7 +171,7 @@ TEST_F(SlotRead, AccessWaitSleepsBeforeEveryPollAndGivesUpAtThe2001stBusyReply) 
       events += 'P';
       return polls++ < c.busyReplies ? (polls % 2 == 0 ? 1 : -7) : 0;
     });
-    platform::ScopedSleepHook sleeps([&] { events += 'S'; });
+    seams::ScopedSleepHook sleeps([&] { events += 'S'; });
     IqrSlotInfo table;
     EXPECT_EQ(read(table), c.result) << c.busyReplies;
     const int expectedPolls = c.result == 0 ? c.busyReplies + 1 : 2001;
@@ -200,7 +200,7 @@ TEST_F(SlotRead, ServerCodesEndTheReadAtTheirStepWithTheTableUnchanged) {
     if (c.failingSlot == 17) server->returns(ESCpuSystemW::ReadSystemInformation, code);
     if (c.failingSlot == 18) server->returns(ESCpuSystemW::GetSystemInformationSize, code);
     if (c.failingSlot == 19) server->returns(ESCpuSystemW::GetSystemInformationData, code);
-    platform::ScopedSleepHook sleeps([] {});
+    seams::ScopedSleepHook sleeps([] {});
     IqrSlotInfo table;
     table.UnitName[2] = u"kept";
     EXPECT_EQ(read(table), code) << c.failingSlot;
@@ -218,7 +218,7 @@ TEST_F(SlotRead, MalformedAnswerGivesMinusOneWithTheTableUnchanged) {
     answer.slotStatus.assign(65, 0x8000);
     test::SlotRead seen;
     test::serveSlotAnswer(*server, answer.bytes(), seen);
-    platform::ScopedSleepHook sleeps([] {});
+    seams::ScopedSleepHook sleeps([] {});
     IqrSlotInfo table;
     EXPECT_EQ(read(table), -1) << blocks;
     EXPECT_FALSE(table.IsSlotActive[0]);
@@ -230,7 +230,7 @@ TEST_F(SlotRead, AnswerSizesThatNoBufferCanHave) {
   // Zero bytes: the data call still comes, and an empty answer is malformed.
   test::SlotRead seen;
   test::serveSlotAnswer(*server, {}, seen);
-  platform::ScopedSleepHook sleeps([] {});
+  seams::ScopedSleepHook sleeps([] {});
   IqrSlotInfo table;
   EXPECT_EQ(read(table), -1);
   EXPECT_EQ(seen.dataSizeOnEntry, 0);
@@ -257,10 +257,10 @@ TEST_F(SlotRead, AnswerBufferThatCannotBeMadeRaisesBeforeTheDataCall) {
   test::SlotAnswer answer;
   test::SlotRead seen;
   test::serveSlotAnswer(*server, answer.bytes(), seen);
-  platform::ScopedSleepHook sleeps([] {});
+  seams::ScopedSleepHook sleeps([] {});
   IqrSlotInfo table;
   table.UnitName[2] = u"kept";
-  platform::ScopedAllocationFailure failure(2);  // the request records are the first
+  seams::ScopedAllocationFailure failure(2);  // the request records are the first
   EXPECT_THROW(read(table), std::bad_alloc);
   EXPECT_EQ(table.UnitName[2], u"kept");
   EXPECT_EQ(server->callsTo(ESCpuSystemW::GetSystemInformationData), 0U);

@@ -12,7 +12,7 @@
 
 #include "fake/server_test.h"
 #include "fake/shift_jis.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -383,7 +383,7 @@ TEST_F(DeviceBlockTest, RefusalsReachNoServerAndLeaveTheCallersArray) {
   }
   {
     // A name that the code page refuses stops both ANSI forms before the caller's array.
-    platform::ScopedCodePageRefusal refusal;
+    seams::ScopedCodePageRefusal refusal;
     for (Form form : {Form::Ansi32, Form::Ansi64}) {
       uint32_t address = 0;
       std::vector<uint64_t> values = before;
@@ -416,7 +416,7 @@ TEST_F(DeviceBlockTest, RunningOutOfMemoryHalfWayLeavesWhatTheOrderOfStepsSays) 
   {
     // The 64-bit read replaces the caller's array first; then its staging buffer fails.
     std::vector<uint64_t> values = {1, 2, 3};
-    platform::ScopedAllocationFailure failure(2);
+    seams::ScopedAllocationFailure failure(2);
     EXPECT_THROW(block->ReadDirect(4, u"D0", values), std::bad_alloc);
     EXPECT_EQ(values, std::vector<uint64_t>(4, 0));
   }
@@ -424,14 +424,14 @@ TEST_F(DeviceBlockTest, RunningOutOfMemoryHalfWayLeavesWhatTheOrderOfStepsSays) 
     // The in-place reads have one allocation, the caller's new array: the old one stays.
     std::vector<uint32_t> narrow = {1, 2, 3};
     std::vector<uint64_t> wide = {1, 2, 3};
-    platform::ScopedAllocationFailure failure(1);
+    seams::ScopedAllocationFailure failure(1);
     EXPECT_THROW(block->ReadDirect(4, u"D0", narrow), std::bad_alloc);
     EXPECT_THROW(blockW->ReadDirect(4, u"D0", wide, true), std::bad_alloc);
     EXPECT_EQ(narrow, (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(wide, (std::vector<uint64_t>{1, 2, 3}));
   }
   {
-    platform::ScopedAllocationFailure failure(1);
+    seams::ScopedAllocationFailure failure(1);
     EXPECT_THROW(block->WriteDirect(u"D0", std::vector<uint64_t>{1}), std::bad_alloc);
     EXPECT_THROW(blockW->WriteDirect(u"D0", std::vector<uint64_t>{1}, false), std::bad_alloc);
   }

@@ -8,7 +8,7 @@
 
 #include "device/packed_name_list.h"
 #include "fake/server_test.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -307,7 +307,7 @@ TEST_F(DeviceRandomTest, RunningOutOfMemoryLeavesEveryResultArrayAsItWas) {
     std::vector<uint16_t> wordValues(2, 5);
     std::vector<uint32_t> doubleWordValues(3, 5);
     std::vector<uint64_t> quadWordValues(4, 5);
-    platform::ScopedAllocationFailure failure(failing);
+    seams::ScopedAllocationFailure failure(failing);
     EXPECT_THROW(random->ReadDirect(names, names, names, names, ErrCheckFlag::NON_ERR, bitValues,
                                     wordValues, doubleWordValues, quadWordValues),
                  std::bad_alloc)

@@ -7,7 +7,7 @@
 #include "fake/shift_jis.h"
 #include "foundation/text.h"
 #include "platform/code_page.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane::foundation {
 namespace {
@@ -60,7 +60,7 @@ TEST(ConversionContext, OutgoingTextsKeepAbsentEmptyAndContentApart) {
 TEST(ConversionContext, RefusedTextRaisesInvalidArgumentNamingTheArgument) {
   ConversionContext texts(kOperation);
   texts.outgoing<AnsiText>(u"kept", "first");
-  platform::ScopedCodePageRefusal refusal;
+  seams::ScopedCodePageRefusal refusal;
   try {
     texts.outgoing<AnsiText>(u"D100", "strDevice");
     FAIL() << "no error";
@@ -83,7 +83,7 @@ TEST(IncomingText, NullAddressIsAbsentAndEmptyTextIsEmpty) {
 }
 
 TEST(IncomingText, RefusedAnsiTextRaisesButEmptyTextStillConverts) {
-  platform::ScopedCodePageRefusal refusal;
+  seams::ScopedCodePageRefusal refusal;
   EXPECT_THROW(incomingAt<AnsiText>("R04", kOperation, "text"), std::invalid_argument);
   EXPECT_EQ(incomingAt<AnsiText>("", kOperation, "text"), OptString(u""));
   EXPECT_EQ(incomingAt<UnicodeText>(u"R04", kOperation, "text"), OptString(u"R04"));

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fake/server_test.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -234,6 +234,11 @@ TEST_F(SpecialUnitTest, OperationsOnAReleasedUnitRaiseAndKeepTheCallersData) {
   EXPECT_THROW(unit->GetSLMPData(offset, size, slmpData), ObjectReleasedError);
   EXPECT_EQ(slmpData, (std::vector<uint8_t>{9, 9}));
   EXPECT_EQ(size, 3);
+  // The released object is reported before the -1 of a request with no bytes or of a zero size.
+  int32_t noSize = 0;
+  EXPECT_THROW(unit->SetSLMPData({}), ObjectReleasedError);
+  EXPECT_THROW(unit->GetSLMPData(offset, noSize, slmpData), ObjectReleasedError);
+  EXPECT_EQ(slmpData, (std::vector<uint8_t>{9, 9}));
   EXPECT_EQ(server->slotsCalled(), std::vector<std::size_t>{2});
 }
 
@@ -241,7 +246,7 @@ TEST_F(SpecialUnitTest, GetSLMPDataThatCannotMakeItsArrayLeavesTheCallersArray) 
   int32_t offset = 2;
   int32_t size = 5;
   std::vector<uint8_t> slmpData = {7, 8};
-  platform::ScopedAllocationFailure failure(1);
+  seams::ScopedAllocationFailure failure(1);
   try {
     unit->GetSLMPData(offset, size, slmpData);
     ADD_FAILURE() << "no allocation failed";

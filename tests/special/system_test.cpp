@@ -14,7 +14,7 @@
 
 #include "fake/server_test.h"
 #include "fake/shift_jis.h"
-#include "platform/seams.h"
+#include "seams/seams.h"
 
 namespace Morvane {
 namespace {
@@ -291,7 +291,7 @@ TEST_F(Catalogue, AnsiTextTheCodePageRefusesRaisesAfterTheCallAndKeepsTheOldStri
     });
     int32_t cpuTypeNum = 0;
     OptString cpuTypeStr = u"old";
-    const platform::ScopedCodePageRefusal refusal;
+    const seams::ScopedCodePageRefusal refusal;
     if (c.raises) {
       try {
         system->GetSupportCpuTypeEX(3, cpuTypeNum, cpuTypeStr);

@@ -1,10 +1,11 @@
-// Test seams in front of the platform: thread-local, empty unless a test installs one for the
-// length of a scope. Production code never sets them.
+// The test seams of the library's test build: thread-local, empty unless a test installs one
+// for the length of a scope. Only the test build of the library reaches them; the shipped
+// library calls the platform directly.
 #pragma once
 
 #include <functional>
 
-namespace Morvane::platform {
+namespace Morvane::seams {
 
 // Replaces the 1 ms sleep of the calling thread with a hook while the guard lives.
 class ScopedSleepHook {
@@ -32,9 +33,10 @@ class ScopedCodePageRefusal {
   bool previous_;
 };
 
-// Makes the `failing`-th buffer allocation of the library on the calling thread (counted from
-// 1 while the guard lives) fail as if the heap were exhausted, and every later one too, so that
-// a test can reach the paths where an operation runs out of memory half-way.
+// Counts the buffer allocations of the library on the calling thread while the guard lives,
+// and makes the `failing`-th of them (counted from 1; 0 fails none) fail as if the heap were
+// exhausted, and every later one too, so that a test can reach the paths where an operation
+// runs out of memory half-way.
 class ScopedAllocationFailure {
  public:
   explicit ScopedAllocationFailure(unsigned failing);
@@ -42,16 +44,12 @@ class ScopedAllocationFailure {
   ScopedAllocationFailure(const ScopedAllocationFailure&) = delete;
   ScopedAllocationFailure& operator=(const ScopedAllocationFailure&) = delete;
 
+  // The allocations asked for since the guard began, the failed ones included.
+  unsigned counted() const;
+
  private:
   unsigned previousFailing_;
   unsigned previousCounted_;
 };
 
-namespace seam {
-std::function<void()>* sleepHook();
-bool codePageRefuses();
-// Counts one buffer allocation; true when a ScopedAllocationFailure wants it to fail.
-bool allocationFails();
-}  // namespace seam
-
-}  // namespace Morvane::platform
+}  // namespace Morvane::seams

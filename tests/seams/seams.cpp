@@ -1,9 +1,14 @@
-// The thread-local state behind the test seams.
-#include "platform/seams.h"
+// The thread-local state behind the test seams, and the seam side of the calls that the test
+// build of the library makes in place of the platform's.
+#include "seams/seams.h"
 
 #include <utility>
 
-namespace Morvane::platform {
+#include "foundation/host.h"
+#include "platform/code_page.h"
+#include "platform/sleep.h"
+
+namespace Morvane::seams {
 namespace {
 thread_local std::function<void()>* tSleepHook = nullptr;
 thread_local bool tCodePageRefuses = false;
@@ -30,13 +35,29 @@ ScopedAllocationFailure::~ScopedAllocationFailure() {
   tAllocationsCounted = previousCounted_;
 }
 
-namespace seam {
-std::function<void()>* sleepHook() { return tSleepHook; }
-bool codePageRefuses() { return tCodePageRefuses; }
-bool allocationFails() {
-  if (tFailingAllocation == 0) return false;
-  return ++tAllocationsCounted >= tFailingAllocation;
-}
-}  // namespace seam
+unsigned ScopedAllocationFailure::counted() const { return tAllocationsCounted; }
 
-}  // namespace Morvane::platform
+std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
+  if (tCodePageRefuses) return std::nullopt;
+  return platform::utf16ToAnsi(text);
+}
+
+std::optional<std::u16string> ansiToUtf16(std::string_view text) {
+  if (tCodePageRefuses) return std::nullopt;
+  return platform::ansiToUtf16(text);
+}
+
+void sleepOneMillisecond() {
+  if (tSleepHook != nullptr) {
+    (*tSleepHook)();
+    return;
+  }
+  platform::sleepOneMillisecond();
+}
+
+bool allocationFails() {
+  ++tAllocationsCounted;
+  return tFailingAllocation != 0 && tAllocationsCounted >= tFailingAllocation;
+}
+
+}  // namespace Morvane::seams
