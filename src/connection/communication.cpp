@@ -26,22 +26,21 @@ void MRVCommunication::Dispose() { _pESComm.release(); }
 void* MRVCommunication::pESComm() const { return _pESComm.raw(); }
 
 int32_t MRVCommunication::Open(const ECMOPEN& ecmOpen) {
-  return connection::open<interfaces::ESCommunication, foundation::AnsiText>(_pESComm, kClass,
-                                                                             ecmOpen);
+  return connection::open<interfaces::ESCommunication>(_pESComm, {kClass, "Open"}, ecmOpen);
 }
 
 int32_t MRVCommunication::Close() {
-  return connection::close<interfaces::ESCommunication>(_pESComm, kClass);
+  return connection::close<interfaces::ESCommunication>(_pESComm, {kClass, "Close"});
 }
 
 int32_t MRVCommunication::SearchCpuListOnEther(int32_t timeOut, int32_t& cpuListCount) {
-  return connection::searchCpuListOnEther<interfaces::ESCommunication>(_pESComm, kClass, timeOut,
-                                                                       cpuListCount);
+  return connection::searchCpuListOnEther<interfaces::ESCommunication>(
+      _pESComm, {kClass, "SearchCpuListOnEther"}, timeOut, cpuListCount);
 }
 
 int32_t MRVCommunication::GetCpuListOnEther(int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
-  return connection::getCpuListOnEther<interfaces::ESCommunication, connection::AnsiCpuList>(
-      _pESComm, kClass, cpuListCount, cpuList);
+  return connection::getCpuListOnEther<interfaces::ESCommunication>(
+      _pESComm, {kClass, "GetCpuListOnEther"}, cpuListCount, cpuList);
 }
 
 }  // namespace Morvane

@@ -26,22 +26,21 @@ void MRVCommunicationW::Dispose() { _pESCommW.release(); }
 void* MRVCommunicationW::pESCommW() const { return _pESCommW.raw(); }
 
 int32_t MRVCommunicationW::Open(const ECMOPEN& ecmOpen) {
-  return connection::open<interfaces::ESCommunicationW, foundation::UnicodeText>(_pESCommW, kClass,
-                                                                                 ecmOpen);
+  return connection::open<interfaces::ESCommunicationW>(_pESCommW, {kClass, "Open"}, ecmOpen);
 }
 
 int32_t MRVCommunicationW::Close() {
-  return connection::close<interfaces::ESCommunicationW>(_pESCommW, kClass);
+  return connection::close<interfaces::ESCommunicationW>(_pESCommW, {kClass, "Close"});
 }
 
 int32_t MRVCommunicationW::SearchCpuListOnEther(int32_t timeOut, int32_t& cpuListCount) {
-  return connection::searchCpuListOnEther<interfaces::ESCommunicationW>(_pESCommW, kClass, timeOut,
-                                                                        cpuListCount);
+  return connection::searchCpuListOnEther<interfaces::ESCommunicationW>(
+      _pESCommW, {kClass, "SearchCpuListOnEther"}, timeOut, cpuListCount);
 }
 
 int32_t MRVCommunicationW::GetCpuListOnEther(int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
-  return connection::getCpuListOnEther<interfaces::ESCommunicationW, connection::UnicodeCpuList>(
-      _pESCommW, kClass, cpuListCount, cpuList);
+  return connection::getCpuListOnEther<interfaces::ESCommunicationW>(
+      _pESCommW, {kClass, "GetCpuListOnEther"}, cpuListCount, cpuList);
 }
 
 }  // namespace Morvane

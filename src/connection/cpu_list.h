@@ -10,6 +10,7 @@
 #include <morvane/detail/server_object.h>
 #include <morvane/records.h>
 
+#include "connection/traits.h"
 #include "foundation/allocation.h"
 #include "foundation/bytes.h"
 #include "foundation/slot.h"
@@ -98,18 +99,18 @@ bool decodeCpuList(std::span<const uint8_t> records, foundation::Operation opera
 }
 
 template <class Interface>
-int32_t searchCpuListOnEther(const detail::ServerObject& self, const char* className,
+int32_t searchCpuListOnEther(const detail::ServerObject& self, foundation::Operation operation,
                              int32_t timeOut, int32_t& cpuListCount) {
   // The caller's own variable is lent: whatever the server writes is what the caller sees.
-  return foundation::call(self.live(className, "SearchCpuListOnEther"),
+  return foundation::call(self.live(operation.className, operation.name),
                           Interface::SearchCpuListOnEther, timeOut, &cpuListCount);
 }
 
-template <class Interface, class Layout>
-int32_t getCpuListOnEther(const detail::ServerObject& self, const char* className,
+template <class Interface>
+int32_t getCpuListOnEther(const detail::ServerObject& self, foundation::Operation operation,
                           int32_t cpuListCount, std::vector<CPUINFO>& cpuList) {
-  const foundation::Operation operation{className, "GetCpuListOnEther"};
-  void* const server = self.live(className, operation.name);
+  using Layout = typename Traits<Interface>::CpuList;
+  void* const server = self.live(operation.className, operation.name);
   const std::size_t size =
       cpuListBufferSize(cpuListCount, Layout::recordSize, Layout::countLimit, operation);
   // Zero-filled, so a record that the server leaves alone decodes to empty texts and to no

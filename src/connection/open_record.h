@@ -9,6 +9,7 @@
 #include <morvane/detail/server_object.h>
 #include <morvane/records.h>
 
+#include "connection/traits.h"
 #include "foundation/slot.h"
 #include "foundation/text.h"
 
@@ -31,14 +32,15 @@ OpenRecord buildOpenRecord(const ECMOPEN& ecmOpen, const void* hostText);
 
 // Open of either communication class: the record and the host text live until the server
 // returns, on every path.
-template <class Interface, class Kind>
-int32_t open(const detail::ServerObject& self, const char* className, const ECMOPEN& ecmOpen) {
-  const foundation::Operation operation{className, "Open"};
-  void* const server = self.live(className, operation.name);
+template <class Interface>
+int32_t open(const detail::ServerObject& self, foundation::Operation operation,
+             const ECMOPEN& ecmOpen) {
+  using Text = typename Traits<Interface>::Text;
+  void* const server = self.live(operation.className, operation.name);
   foundation::ConversionContext texts(operation);
   const void* hostText = nullptr;
   if (sendsHostAddress(ecmOpen.lProtocolType)) {
-    hostText = texts.outgoing<Kind>(hostAddressText(ecmOpen.lpszHostAddress, operation),
+    hostText = texts.outgoing<Text>(hostAddressText(ecmOpen.lpszHostAddress, operation),
                                     "ecmOpen.lpszHostAddress");
   }
   const OpenRecord record = buildOpenRecord(ecmOpen, hostText);
@@ -46,8 +48,8 @@ int32_t open(const detail::ServerObject& self, const char* className, const ECMO
 }
 
 template <class Interface>
-int32_t close(const detail::ServerObject& self, const char* className) {
-  return foundation::call(self.live(className, "Close"), Interface::Close);
+int32_t close(const detail::ServerObject& self, foundation::Operation operation) {
+  return foundation::call(self.live(operation.className, operation.name), Interface::Close);
 }
 
 }  // namespace Morvane::connection

@@ -80,14 +80,8 @@ int32_t MRVCpuSystem::IsAccess() {
 }
 
 int32_t MRVCpuSystem::CheckCPUType(String& cpuName) {
-  void* server = _pESCpuSys.live(kClass, "CheckCPUType");
-  return cpusystem::checkCpuType<foundation::AnsiText>(
-      cpuName, {kClass, "CheckCPUType"}, [server](char* name) {
-        // The integer that the server fills says nothing the library uses.
-        int32_t ignored = 0;
-        return foundation::call(server, interfaces::ESCpuSystem::CheckCPUType, int32_t{0}, &ignored,
-                                name);
-      });
+  return cpusystem::checkCpuType<interfaces::ESCpuSystem>(_pESCpuSys, {kClass, "CheckCPUType"},
+                                                          cpuName);
 }
 
 int32_t MRVCpuSystem::GetProductNumberInformation(int32_t unitNumber,

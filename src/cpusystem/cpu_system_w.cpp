@@ -51,15 +51,8 @@ int32_t MRVCpuSystemW::IsAccess() {
 }
 
 int32_t MRVCpuSystemW::CheckCPUType(String& cpuName) {
-  void* server = _pESCpuSysW.live(kClass, "CheckCPUType");
-  return cpusystem::checkCpuType<foundation::UnicodeText>(
-      cpuName, {kClass, "CheckCPUType"}, [server](char16_t* name) {
-        // The two integers that the server fills say nothing the library uses.
-        int32_t first = 0;
-        int32_t second = 0;
-        return foundation::call(server, interfaces::ESCpuSystemW::CheckCPUType, int32_t{0}, &first,
-                                &second, nullptr, name);
-      });
+  return cpusystem::checkCpuType<interfaces::ESCpuSystemW>(_pESCpuSysW, {kClass, "CheckCPUType"},
+                                                           cpuName);
 }
 
 int32_t MRVCpuSystemW::GetCpuProductNumberInformation(String& productNum) {

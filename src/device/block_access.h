@@ -20,16 +20,16 @@
 namespace Morvane::device {
 
 template <class Interface>
-struct BlockKind;
+struct Traits;
 
 template <>
-struct BlockKind<interfaces::ESDeviceBlock> {
+struct Traits<interfaces::ESDeviceBlock> {
   using Text = foundation::AnsiText;
   using Element = uint32_t;
 };
 
 template <>
-struct BlockKind<interfaces::ESDeviceBlockW> {
+struct Traits<interfaces::ESDeviceBlockW> {
   using Text = foundation::UnicodeText;
   using Element = uint64_t;
 };
@@ -39,8 +39,8 @@ struct BlockKind<interfaces::ESDeviceBlockW> {
 template <class Interface>
 class BlockCall {
  public:
-  using Text = typename BlockKind<Interface>::Text;
-  using Element = typename BlockKind<Interface>::Element;
+  using Text = typename Traits<Interface>::Text;
+  using Element = typename Traits<Interface>::Element;
 
   // Throws ObjectReleasedError for a released object and std::invalid_argument for a name that
   // the code page refuses; an empty name goes as empty text.

@@ -23,13 +23,13 @@ int32_t MRVSystem::CreateSystem(std::unique_ptr<MRVSystem>& pMRVSys) {
 void MRVSystem::Dispose() { _pESSys.release(); }
 
 int32_t MRVSystem::GetSupportCpuTypeSizeEX(int32_t& typeSize) {
-  return special::supportCpuTypeSize(_pESSys, kClass, interfaces::ESSystem::GetSupportCpuTypeSizeEX,
-                                     typeSize);
+  return special::supportCpuTypeSize<interfaces::ESSystem>(
+      _pESSys, {kClass, "GetSupportCpuTypeSizeEX"}, typeSize);
 }
 
 int32_t MRVSystem::GetSupportCpuTypeEX(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr) {
-  return special::supportCpuType<foundation::AnsiText>(
-      _pESSys, kClass, interfaces::ESSystem::GetSupportCpuTypeEX, index, cpuTypeNum, cpuTypeStr);
+  return special::supportCpuType<interfaces::ESSystem>(_pESSys, {kClass, "GetSupportCpuTypeEX"},
+                                                       index, cpuTypeNum, cpuTypeStr);
 }
 
 }  // namespace Morvane

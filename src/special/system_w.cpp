@@ -23,13 +23,13 @@ int32_t MRVSystemW::CreateSystemW(std::unique_ptr<MRVSystemW>& pMRVSysW) {
 void MRVSystemW::Dispose() { _pESSysW.release(); }
 
 int32_t MRVSystemW::GetSupportCpuTypeSize(int32_t& typeSize) {
-  return special::supportCpuTypeSize(_pESSysW, kClass, interfaces::ESSystemW::GetSupportCpuTypeSize,
-                                     typeSize);
+  return special::supportCpuTypeSize<interfaces::ESSystemW>(
+      _pESSysW, {kClass, "GetSupportCpuTypeSize"}, typeSize);
 }
 
 int32_t MRVSystemW::GetSupportCpuType(int32_t index, int32_t& cpuTypeNum, OptString& cpuTypeStr) {
-  return special::supportCpuType<foundation::UnicodeText>(
-      _pESSysW, kClass, interfaces::ESSystemW::GetSupportCpuType, index, cpuTypeNum, cpuTypeStr);
+  return special::supportCpuType<interfaces::ESSystemW>(_pESSysW, {kClass, "GetSupportCpuType"},
+                                                        index, cpuTypeNum, cpuTypeStr);
 }
 
 }  // namespace Morvane
