@@ -61,6 +61,16 @@ CallCounts FaultBook::counts(Operation operation) const {
   return counts_[static_cast<std::size_t>(operation)];
 }
 
+uint32_t FaultBook::busyReplies() const {
+  const std::scoped_lock lock(mutex_);
+  return settings_.busyReplies;
+}
+
+std::optional<uint32_t> FaultBook::dropAfterCalls() const {
+  const std::scoped_lock lock(mutex_);
+  return settings_.dropAfterCalls;
+}
+
 FaultSettings FaultBook::settings() const {
   const std::scoped_lock lock(mutex_);
   return settings_;

@@ -29,6 +29,8 @@ class FaultBook {
   void setCallDelay(std::chrono::milliseconds delay);
   void setDropAfterCalls(std::optional<uint32_t> calls);
   CallCounts counts(Operation operation) const;
+  uint32_t busyReplies() const;
+  std::optional<uint32_t> dropAfterCalls() const;
   // The settings as they stand now, for writing the plant out.
   FaultSettings settings() const;
 

@@ -435,13 +435,13 @@ FaultDecision Plant::beforeCall(Operation operation) {
 void Plant::addFault(const Fault& fault) { state_->faults.add(fault); }
 void Plant::clearFaults() { state_->faults.clear(); }
 void Plant::setBusyReplies(uint32_t replies) { state_->faults.setBusyReplies(replies); }
-uint32_t Plant::busyReplies() const { return state_->faults.settings().busyReplies; }
+uint32_t Plant::busyReplies() const { return state_->faults.busyReplies(); }
 void Plant::setCallDelay(std::chrono::milliseconds delay) { state_->faults.setCallDelay(delay); }
 void Plant::setDropAfterCalls(std::optional<uint32_t> calls) {
   state_->faults.setDropAfterCalls(calls);
 }
 std::optional<uint32_t> Plant::dropAfterCalls() const {
-  return state_->faults.settings().dropAfterCalls;
+  return state_->faults.dropAfterCalls();
 }
 CallCounts Plant::counts(Operation operation) const { return state_->faults.counts(operation); }
 

@@ -120,7 +120,10 @@ struct SlmpAnswer {
 };
 
 class Plant : public std::enable_shared_from_this<Plant> {
-  struct Token {};
+  // Only the plant's own factories can name it, so every plant is owned by a shared_ptr.
+  struct Token {
+    explicit Token() = default;
+  };
 
  public:
   // The built-in plant: an IQR, a Q and an L CPU with units, labels, comments and preset memory.
@@ -195,7 +198,9 @@ class Plant : public std::enable_shared_from_this<Plant> {
   [[nodiscard]] Subscription onTick(TickCallback callback);
   // Adds a rule to the CPU's rules; throws std::invalid_argument for a bad device name.
   void addTickRule(CpuIndex cpu, TickRule rule);
-  // Runs `ticks` ticks: each applies every CPU's rules in order, then the tick callbacks.
+  // Runs `ticks` ticks: each applies every CPU's rules in order, then the tick callbacks. Ticks
+  // run one at a time (a Clock and a test may both advance); a tick callback must not call
+  // advance() itself.
   void advance(uint32_t ticks = 1);
   uint64_t tickCount() const;
   // The scenario's clock period (0: none). A host that wants the plant to run on its own makes
