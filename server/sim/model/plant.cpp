@@ -440,9 +440,7 @@ void Plant::setCallDelay(std::chrono::milliseconds delay) { state_->faults.setCa
 void Plant::setDropAfterCalls(std::optional<uint32_t> calls) {
   state_->faults.setDropAfterCalls(calls);
 }
-std::optional<uint32_t> Plant::dropAfterCalls() const {
-  return state_->faults.dropAfterCalls();
-}
+std::optional<uint32_t> Plant::dropAfterCalls() const { return state_->faults.dropAfterCalls(); }
 CallCounts Plant::counts(Operation operation) const { return state_->faults.counts(operation); }
 
 // --- Reactions -------------------------------------------------------------------------------
@@ -525,8 +523,8 @@ Clock::~Clock() {
   {
     const std::scoped_lock lock(runner_->mutex);
     runner_->stop = true;
+    runner_->wake.notify_all();
   }
-  runner_->wake.notify_all();
   runner_->thread.join();
 }
 
