@@ -30,10 +30,23 @@ require_packages() {
   rm -f "$log"
 }
 
-MORVANE_STEPS_PASSED=0
 MORVANE_LOGS="${MORVANE_LOGS:-build/logs}"
+# Passed steps are counted in a file, so that steps run in lanes (subshells) count too.
+MORVANE_PASSED="$MORVANE_LOGS/.passed"
+MORVANE_LANES=()
+
+# start_steps: a fresh count for this run.
+start_steps() {
+  mkdir -p "$MORVANE_LOGS"
+  : >"$MORVANE_PASSED"
+}
+
+passed_count() {
+  wc -l <"$MORVANE_PASSED" 2>/dev/null | tr -d ' ' || echo 0
+}
 
 # step NAME COMMAND...: runs the command with its output in a log; one line with the result.
+# A failing step ends the script (or the lane it runs in) with its log's tail.
 step() {
   local name="$1" log started elapsed
   shift
@@ -43,16 +56,38 @@ step() {
   if "$@" >"$log" 2>&1; then
     elapsed=$(($(date +%s) - started))
     printf '%-34s ok      %4ss\n' "$name" "$elapsed"
-    MORVANE_STEPS_PASSED=$((MORVANE_STEPS_PASSED + 1))
+    echo "$name" >>"$MORVANE_PASSED"
   else
     elapsed=$(($(date +%s) - started))
-    printf '%-34s FAILED  %4ss  (log: %s)\n' "$name" "$elapsed" "$log"
-    tail -n 120 "$log"
-    echo "steps: $MORVANE_STEPS_PASSED passed, 1 failed"
+    # One write, so that lines of lanes running at once do not interleave inside it.
+    printf '%-34s FAILED  %4ss  (log: %s)\n%s\n' "$name" "$elapsed" "$log" "$(tail -n 120 "$log")"
+    if [ -z "${MORVANE_IN_LANE:-}" ]; then
+      echo "steps: $(passed_count) passed, 1 failed"
+    fi
+    exit 1
+  fi
+}
+
+# lane FUNCTION ARGS...: runs the steps of FUNCTION in the background, beside other lanes;
+# each lane stops at its own first failing step. wait_lanes collects them.
+lane() {
+  (MORVANE_IN_LANE=1 "$@") &
+  MORVANE_LANES+=($!)
+}
+
+# wait_lanes: waits for every lane; if any failed, ends the script with the closing line.
+wait_lanes() {
+  local failed=0 pid
+  for pid in "${MORVANE_LANES[@]}"; do
+    wait "$pid" || failed=$((failed + 1))
+  done
+  MORVANE_LANES=()
+  if [ "$failed" -ne 0 ]; then
+    echo "steps: $(passed_count) passed, $failed failed"
     exit 1
   fi
 }
 
 summary() {
-  echo "steps: $MORVANE_STEPS_PASSED passed, 0 failed"
+  echo "steps: $(passed_count) passed, 0 failed"
 }
