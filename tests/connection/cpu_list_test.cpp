@@ -13,6 +13,7 @@
 #include "connection/cpu_list.h"
 #include "connection/kinds.h"
 #include "fake/shift_jis.h"
+#include "fake/throw_message.h"
 #include "seams/seams.h"
 
 namespace Morvane::connection_tests {
@@ -222,15 +223,10 @@ TYPED_TEST(CpuList, CountsWhoseBufferWouldNotFitRaiseBadAllocWithoutCallingTheSe
   for (int32_t count :
        {limit + 1, std::numeric_limits<int32_t>::max(), -1, std::numeric_limits<int32_t>::min()}) {
     auto list = this->callersList();
-    try {
-      this->wrapper->GetCpuListOnEther(count, list);
-      ADD_FAILURE() << "count " << count << " was accepted";
-    } catch (const std::bad_alloc& error) {
-      EXPECT_EQ(std::string(error.what()),
-                std::string(TypeParam::className) + "::GetCpuListOnEther: cpuListCount " +
-                    std::to_string(count) + " cannot be allocated (a buffer holds at most " +
-                    std::to_string(limit) + " records)");
-    }
+    EXPECT_THROW_MSG(this->wrapper->GetCpuListOnEther(count, list), std::bad_alloc,
+                     std::string(TypeParam::className) + "::GetCpuListOnEther: cpuListCount " +
+                         std::to_string(count) + " cannot be allocated (a buffer holds at most " +
+                         std::to_string(limit) + " records)");
     ASSERT_EQ(list.size(), 2U);
     EXPECT_EQ(list[1].CpuName(), u"R00CPU");
   }

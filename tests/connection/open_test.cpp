@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "connection/kinds.h"
+#include "fake/throw_message.h"
 #include "seams/seams.h"
 
 namespace Morvane::connection_tests {
@@ -175,19 +176,14 @@ TYPED_TEST(Open, MissingOrShortHostAddressRaisesAndNothingReachesTheServer) {
     ECMOPEN parameters;
     parameters.lProtocolType = c.protocol;
     parameters.lpszHostAddress = c.address;
-    try {
-      this->wrapper->Open(parameters);
-      ADD_FAILURE() << "no error for an address of " << (c.address ? c.address->size() : 0U);
-    } catch (const NullReferenceError& error) {
-      EXPECT_TRUE(c.absent);
-      EXPECT_NE(std::string(error.what()).find(std::string(TypeParam::className) + "::Open"),
-                std::string::npos);
-      EXPECT_NE(std::string(error.what()).find("lpszHostAddress"), std::string::npos);
-    } catch (const std::out_of_range& error) {
-      EXPECT_FALSE(c.absent);
-      EXPECT_NE(std::string(error.what()).find(std::string(TypeParam::className) + "::Open"),
-                std::string::npos);
-      EXPECT_NE(std::string(error.what()).find("lpszHostAddress"), std::string::npos);
+    const std::string operation = std::string(TypeParam::className) + "::Open: ";
+    if (c.absent) {
+      EXPECT_THROW_MSG(this->wrapper->Open(parameters), NullReferenceError,
+                       operation + "ecmOpen.lpszHostAddress is absent");
+    } else {
+      EXPECT_THROW_MSG(this->wrapper->Open(parameters), std::out_of_range,
+                       operation + "ecmOpen.lpszHostAddress has fewer than four bytes")
+          << c.address->size() << " bytes";
     }
   }
   EXPECT_TRUE(this->received.empty());

@@ -14,6 +14,7 @@
 
 #include "answer_builder.h"
 #include "fake/server_test.h"
+#include "fake/throw_message.h"
 #include "seams/seams.h"
 
 namespace Morvane {
@@ -62,67 +63,56 @@ class SharedSteps : public fake::ServerTest {
 
 struct Caller {
   const char* operation;  // as the message must name it
+  const char* argument;   // the first text of the answers that it converts
   std::function<void(MRVCpuSystem&, MRVCpuSystemW&)> call;
 };
 
 const Caller kCallers[] = {
-    {"MRVCpuSystem::GetProductNumberInformation",
+    {"MRVCpuSystem::GetProductNumberInformation", "ProductNum",
      [](MRVCpuSystem& cpu, MRVCpuSystemW&) {
        std::vector<ProductNumInfo> infos;
        cpu.GetProductNumberInformation(-1, infos);
      }},
-    {"MRVCpuSystem::GetCpuProductNumberInformation",
+    {"MRVCpuSystem::GetCpuProductNumberInformation", "ProductNum",
      [](MRVCpuSystem& cpu, MRVCpuSystemW&) {
        String productNum;
        cpu.GetCpuProductNumberInformation(productNum);
      }},
-    {"MRVCpuSystem::GetUnitProductNumberInformation",
+    {"MRVCpuSystem::GetUnitProductNumberInformation", "ProductNum",
      [](MRVCpuSystem& cpu, MRVCpuSystemW&) {
        std::vector<ProductNumInfo> infos;
        cpu.GetUnitProductNumberInformation(infos);
      }},
-    {"MRVCpuSystem::SearchCCLinkMaster",
+    {"MRVCpuSystem::SearchCCLinkMaster", "ProductNum",
      [](MRVCpuSystem& cpu, MRVCpuSystemW&) {
        std::vector<PlcUnitInfo> units;
        cpu.SearchCCLinkMaster(units);
      }},
-    {"MRVCpuSystemW::GetCpuProductNumberInformation",
+    {"MRVCpuSystemW::GetCpuProductNumberInformation", "UnitName",
      [](MRVCpuSystem&, MRVCpuSystemW& cpu) {
        String productNum;
        cpu.GetCpuProductNumberInformation(productNum);
      }},
-    {"MRVCpuSystemW::GetUnitProductNumberInformation",
+    {"MRVCpuSystemW::GetUnitProductNumberInformation", "UnitName",
      [](MRVCpuSystem&, MRVCpuSystemW& cpu) {
        std::vector<ProductNumInfo> infos;
        cpu.GetUnitProductNumberInformation(infos);
      }},
-    {"MRVCpuSystemW::SearchCCLinkMaster",
+    {"MRVCpuSystemW::SearchCCLinkMaster", "UnitName",
      [](MRVCpuSystem&, MRVCpuSystemW& cpu) {
        std::vector<PlcUnitInfo> units;
        cpu.SearchCCLinkMaster(units);
      }},
 };
-
-// The message of what `call` throws as Error, or a note that it threw nothing.
-template <class Error>
-std::string messageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "(nothing thrown)";
-}
 
 TEST_F(SharedSteps, RefusedTextsNameTheOperationCalled) {
   serveAnswersWithText();
   const seams::ScopedSleepHook noWait([] {});
   const seams::ScopedCodePageRefusal refusal;
   for (const auto& caller : kCallers) {
-    const auto message = messageOf<std::invalid_argument>([&] { caller.call(*ansi, *unicode); });
-    EXPECT_EQ(message.rfind(std::string(caller.operation) + ": ", 0), 0U) << message;
-    EXPECT_NE(message.find("cannot be converted through the ANSI code page"), std::string::npos)
-        << message;
+    EXPECT_THROW_MSG(caller.call(*ansi, *unicode), std::invalid_argument,
+                     std::string(caller.operation) + ": " + caller.argument +
+                         " cannot be converted through the ANSI code page");
   }
 }
 
@@ -130,8 +120,8 @@ TEST_F(SharedSteps, ReleasedObjectsNameTheOperationCalled) {
   ansi->Dispose();
   unicode->Dispose();
   for (const auto& caller : kCallers) {
-    EXPECT_EQ(messageOf<ObjectReleasedError>([&] { caller.call(*ansi, *unicode); }),
-              std::string(caller.operation) + ": the object has been disposed");
+    EXPECT_THROW_MSG(caller.call(*ansi, *unicode), ObjectReleasedError,
+                     std::string(caller.operation) + ": the object has been disposed");
   }
 }
 

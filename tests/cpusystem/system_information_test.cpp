@@ -11,6 +11,7 @@
 #include "cpu_system_test.h"
 #include "cpusystem/slot_table.h"
 #include "cpusystem/system_information.h"
+#include "fake/throw_message.h"
 #include "seams/seams.h"
 
 namespace Morvane {
@@ -94,12 +95,7 @@ TEST_F(SystemInformation, DataRefusesAnArrayTheServerCouldNotWriteSafely) {
   for (const auto& c : cases) {
     std::vector<uint8_t> data(c.length);
     int32_t size = c.size;
-    try {
-      cpu->GetSystemInformationData(data, size);
-      ADD_FAILURE() << "no error for " << c.message;
-    } catch (const std::out_of_range& error) {
-      EXPECT_STREQ(error.what(), c.message);
-    }
+    EXPECT_THROW_MSG(cpu->GetSystemInformationData(data, size), std::out_of_range, c.message);
   }
   EXPECT_EQ(server->callsTo(ESCpuSystemW::GetSystemInformationData), 0U);
 }

@@ -12,6 +12,7 @@
 
 #include "fake/server_test.h"
 #include "fake/shift_jis.h"
+#include "fake/throw_message.h"
 #include "seams/seams.h"
 
 namespace Morvane {
@@ -363,22 +364,14 @@ TEST_F(DeviceBlockTest, RefusalsReachNoServerAndLeaveTheCallersArray) {
     SCOPED_TRACE(nameOf(refusal.form));
     uint32_t address = 0;
     std::vector<uint64_t> values = before;
-    try {
-      read(refusal.form, refusal.tooLong, u"D0", values, address);
-      ADD_FAILURE() << "a length that cannot be allocated was accepted";
-    } catch (const std::bad_alloc& error) {
-      EXPECT_STREQ(error.what(), refusal.message);
-    }
+    EXPECT_THROW_MSG(read(refusal.form, refusal.tooLong, u"D0", values, address), std::bad_alloc,
+                     refusal.message);
     expectUntouched(values);
   }
   {
     uint32_t address = 0;
-    try {
-      write(Form::Ansi32, u"D0", {}, address);
-      ADD_FAILURE() << "an empty 32-bit write was sent";
-    } catch (const std::out_of_range& error) {
-      EXPECT_STREQ(error.what(), "MRVDeviceBlock::WriteDirect: arrayValue is empty");
-    }
+    EXPECT_THROW_MSG(write(Form::Ansi32, u"D0", {}, address), std::out_of_range,
+                     "MRVDeviceBlock::WriteDirect: arrayValue is empty");
     EXPECT_EQ(serverCalls(), 0U);
   }
   {
@@ -387,14 +380,9 @@ TEST_F(DeviceBlockTest, RefusalsReachNoServerAndLeaveTheCallersArray) {
     for (Form form : {Form::Ansi32, Form::Ansi64}) {
       uint32_t address = 0;
       std::vector<uint64_t> values = before;
-      try {
-        read(form, 2, u"D0", values, address);
-        ADD_FAILURE() << "sent";
-      } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(),
-                     "MRVDeviceBlock::ReadDirect: strDevice cannot be converted through the ANSI "
-                     "code page");
-      }
+      EXPECT_THROW_MSG(read(form, 2, u"D0", values, address), std::invalid_argument,
+                       "MRVDeviceBlock::ReadDirect: strDevice cannot be converted through the ANSI "
+                       "code page");
       EXPECT_THROW(write(form, u"D0", before, address), std::invalid_argument);
       expectUntouched(values);
     }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "fake/server_test.h"
+#include "fake/throw_message.h"
 
 namespace Morvane {
 namespace {
@@ -209,12 +210,8 @@ TEST(ReleasedError, MessageNamesTheOperation) {
     std::unique_ptr<MRVCpuSystem> cpu;
     ASSERT_EQ(MRVCpuSystem::CreateCpuSystem(cpu), 0);
     cpu->Dispose();
-    try {
-      cpu->IsAccess();
-      FAIL() << "no error";
-    } catch (const ObjectReleasedError& error) {
-      EXPECT_STREQ(error.what(), "MRVCpuSystem::IsAccess: the object has been disposed");
-    }
+    EXPECT_THROW_MSG(cpu->IsAccess(), ObjectReleasedError,
+                     "MRVCpuSystem::IsAccess: the object has been disposed");
   }
   platform::uninitializeThread();
 }

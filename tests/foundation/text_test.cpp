@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "fake/shift_jis.h"
+#include "fake/throw_message.h"
 #include "foundation/text.h"
 #include "platform/code_page.h"
 #include "seams/seams.h"
@@ -61,13 +62,8 @@ TEST(ConversionContext, RefusedTextRaisesInvalidArgumentNamingTheArgument) {
   ConversionContext texts(kOperation);
   texts.outgoing<AnsiText>(u"kept", "first");
   seams::ScopedCodePageRefusal refusal;
-  try {
-    texts.outgoing<AnsiText>(u"D100", "strDevice");
-    FAIL() << "no error";
-  } catch (const std::invalid_argument& error) {
-    EXPECT_STREQ(error.what(),
-                 "MRVTest::Convert: strDevice cannot be converted through the ANSI code page");
-  }
+  EXPECT_THROW_MSG(texts.outgoing<AnsiText>(u"D100", "strDevice"), std::invalid_argument,
+                   "MRVTest::Convert: strDevice cannot be converted through the ANSI code page");
   // Empty text needs no conversion, and Unicode text none either.
   EXPECT_NE(texts.outgoing<AnsiText>(u"", "empty"), nullptr);
   EXPECT_NE(texts.outgoing<UnicodeText>(u"D100", "unicode"), nullptr);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fake/server_test.h"
+#include "fake/throw_message.h"
 #include "seams/seams.h"
 
 namespace Morvane {
@@ -168,13 +169,9 @@ TEST_F(SpecialUnitTest, GetSLMPDataRefusesANegativeSizeAndKeepsTheCallersArray) 
     int32_t offset = 7;
     int32_t size = negative;
     std::vector<uint8_t> slmpData = {1, 2, 3};
-    try {
-      unit->GetSLMPData(offset, size, slmpData);
-      ADD_FAILURE() << "no error for size " << negative;
-    } catch (const std::length_error& error) {
-      EXPECT_EQ(std::string(error.what()).rfind("MRVSpecialUnitW::GetSLMPData: size", 0), 0U)
-          << error.what();
-    }
+    EXPECT_THROW_MSG(
+        unit->GetSLMPData(offset, size, slmpData), std::length_error,
+        "MRVSpecialUnitW::GetSLMPData: size is negative (" + std::to_string(negative) + ")");
     EXPECT_EQ(slmpData, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(offset, 7);
     EXPECT_EQ(size, negative);
@@ -247,14 +244,10 @@ TEST_F(SpecialUnitTest, GetSLMPDataThatCannotMakeItsArrayLeavesTheCallersArray) 
   int32_t size = 5;
   std::vector<uint8_t> slmpData = {7, 8};
   seams::ScopedAllocationFailure failure(1);
-  try {
-    unit->GetSLMPData(offset, size, slmpData);
-    ADD_FAILURE() << "no allocation failed";
-  } catch (const std::bad_alloc& error) {
-    // The heap's refusal is named like the library's own.
-    EXPECT_STREQ(error.what(),
-                 "MRVSpecialUnitW::GetSLMPData: size 5 cannot be allocated (the heap refused it)");
-  }
+  // The heap's refusal is named like the library's own.
+  EXPECT_THROW_MSG(
+      unit->GetSLMPData(offset, size, slmpData), std::bad_alloc,
+      "MRVSpecialUnitW::GetSLMPData: size 5 cannot be allocated (the heap refused it)");
   EXPECT_EQ(slmpData, (std::vector<uint8_t>{7, 8}));
   EXPECT_EQ(size, 5);
   EXPECT_TRUE(server->calls().empty());

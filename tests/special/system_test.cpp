@@ -14,6 +14,7 @@
 
 #include "fake/server_test.h"
 #include "fake/shift_jis.h"
+#include "fake/throw_message.h"
 #include "seams/seams.h"
 
 namespace Morvane {
@@ -293,14 +294,11 @@ TEST_F(Catalogue, AnsiTextTheCodePageRefusesRaisesAfterTheCallAndKeepsTheOldStri
     OptString cpuTypeStr = u"old";
     const seams::ScopedCodePageRefusal refusal;
     if (c.raises) {
-      try {
-        system->GetSupportCpuTypeEX(3, cpuTypeNum, cpuTypeStr);
-        ADD_FAILURE() << "no error for " << c.text;
-      } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(),
-                     "MRVSystem::GetSupportCpuTypeEX: cpuTypeStr cannot be converted through the "
-                     "ANSI code page");
-      }
+      EXPECT_THROW_MSG(system->GetSupportCpuTypeEX(3, cpuTypeNum, cpuTypeStr),
+                       std::invalid_argument,
+                       "MRVSystem::GetSupportCpuTypeEX: cpuTypeStr cannot be converted through the "
+                       "ANSI code page")
+          << c.text;
       EXPECT_EQ(cpuTypeStr, OptString(u"old"));
     } else {
       EXPECT_EQ(system->GetSupportCpuTypeEX(3, cpuTypeNum, cpuTypeStr), kFailure);
