@@ -9,9 +9,9 @@
 
 namespace Morvane::cli {
 
-// args[0] is the program's name. Every failure is one line "morvane: ..." on the console's error
-// stream and its exit status (failure.h); --help prints the help and answers 0.
-int run(const std::vector<std::string>& args, Console& console,
-        const ServerStarter& starter = startServer);
+// args[0] is the program's name; starter starts the server a command drives (startServer for
+// the executable). Every failure is one line "morvane: ..." on the console's error stream and its
+// exit status (failure.h); --help prints the help and answers 0.
+int run(const std::vector<std::string>& args, Console& console, const ServerStarter& starter);
 
 }  // namespace Morvane::cli

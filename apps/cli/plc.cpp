@@ -93,6 +93,14 @@ class Attached {
   std::unique_ptr<Wrapper> object_;
 };
 
+// Without a communication object there is no connection to open: exit status 3.
+template <class Communication>
+Failure noServer(const Server& server, int32_t code) {
+  return Failure(ExitStatus::Connection,
+                 resultLine(operation<Communication>(WrapperInfo<Communication>::factory), code,
+                            server.describe(code)));
+}
+
 template <class Kind>
 class PlcOf final : public Plc {
   using Communication = typename Kind::Communication;
@@ -101,10 +109,12 @@ class PlcOf final : public Plc {
 
  public:
   PlcOf(const Server& server, const ECMOPEN& parameters) : server_(server) {
-    int32_t code = WrapperInfo<Communication>::create(communication_);
-    if (code != 0) unopened(WrapperInfo<Communication>::factory, code);
-    code = communication_->Open(parameters);
-    if (code != 0) unopened("Open", code);
+    const int32_t created = WrapperInfo<Communication>::create(communication_);
+    if (created != 0) throw noServer<Communication>(server_, created);
+    const int32_t opened = communication_->Open(parameters);
+    if (opened != 0)
+      throw Failure(ExitStatus::Connection,
+                    resultLine(operation<Communication>("Open"), opened, server_.describe(opened)));
     open_ = true;
   }
   ~PlcOf() override {
@@ -152,10 +162,6 @@ class PlcOf final : public Plc {
   }
 
  private:
-  [[noreturn]] void unopened(const char* name, int32_t code) {
-    throw Failure(ExitStatus::Connection,
-                  resultLine(operation<Communication>(name), code, server_.describe(code)));
-  }
   Attached<CpuSystem>& cpuSystem() {
     if (!cpuSystem_) cpuSystem_ = std::make_unique<Attached<CpuSystem>>(server_, *communication_);
     return *cpuSystem_;
@@ -268,7 +274,9 @@ std::vector<uint8_t> PlcOf<Ansi>::slmp(const std::vector<uint8_t>&, const SlmpTa
 template <class Kind>
 std::vector<CPUINFO> searchWith(const Server& server, int32_t timeout) {
   using Communication = typename Kind::Communication;
-  auto communication = make<Communication>(server);
+  std::unique_ptr<Communication> communication;
+  const int32_t created = WrapperInfo<Communication>::create(communication);
+  if (created != 0) throw noServer<Communication>(server, created);
   int32_t count = 0;
   check(server, operation<Communication>("SearchCpuListOnEther"),
         communication->SearchCpuListOnEther(timeout, count));

@@ -105,7 +105,8 @@ TEST(Failures, AFaultOfTheScenarioReachesTheUserAsItsLine) {
   std::ostringstream out, err;
   std::istringstream in;
   Console console(out, err, in);
-  const int status = run({"morvane", "read", "D0", "1", "--sim", file.path()}, console);
+  const int status =
+      run({"morvane", "read", "D0", "1", "--sim", file.path()}, console, startServer);
   EXPECT_EQ(status, 1);
   EXPECT_NE(err.str().find("morvane: MRVDeviceBlockW::ReadDirect: result 0x0A00000A (167772170): "),
             std::string::npos)
@@ -115,7 +116,7 @@ TEST(Failures, AFaultOfTheScenarioReachesTheUserAsItsLine) {
   const ScenarioFile bad("morvane_cli_bad.json", "{\"cpus\": [}");
   std::ostringstream out2, err2;
   Console console2(out2, err2, in);
-  EXPECT_EQ(run({"morvane", "info", "--sim", bad.path()}, console2), 2);
+  EXPECT_EQ(run({"morvane", "info", "--sim", bad.path()}, console2, startServer), 2);
   EXPECT_NE(err2.str().find("morvane: " + bad.path() + ":1:"), std::string::npos) << err2.str();
 }
 
