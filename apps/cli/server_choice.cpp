@@ -1,6 +1,7 @@
 // The simulated plant in this process or the registered server, and the texts of their codes.
 #include "server_choice.h"
 
+#include <morvane/com_apartment.h>
 #include <morvane/sim/in_process_server.h>
 #include <morvane/sim/plant.h>
 #include <morvane/sim/result_codes.h>
@@ -9,28 +10,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#endif
-
-#if __has_include(<morvane/com_apartment.h>)
-#include <morvane/com_apartment.h>
-#else
-// Until the library's own guard is there: the same per-thread set-up.
-#include "platform/com_runtime.h"
-namespace Morvane {
-class ComApartment {
- public:
-  ComApartment() : result_(platform::initializeThread(platform::Apartment::singleThreaded)) {}
-  ~ComApartment() {
-    if (result_ >= 0) platform::uninitializeThread();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  int32_t result() const { return result_; }
-
- private:
-  int32_t result_;
-};
-}  // namespace Morvane
 #endif
 
 namespace Morvane::cli {
