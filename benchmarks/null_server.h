@@ -2,49 +2,34 @@
 // library's own work around each call.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "kit/class_factory.h"
+#include "kit/object.h"
 #include "platform/com_runtime.h"
 
 namespace Morvane::bench {
 
 template <class Interface>
-class NullServer {
+class NullServer : public kit::Object<Interface, NullServer<Interface>> {
  public:
   NullServer()
-      : identity_{kit::MethodTable<Interface, NullServer>::get(), this},
-        factory_([this](const interfaces::Guid& iid, void** object) {
-          return queryInterface(iid, object);
+      : factory_([this](const interfaces::Guid& iid, void** object) {
+          return this->queryInterface(iid, object);
         }),
         registration_(Interface::classId, factory_) {}
 
-  int32_t queryInterface(const interfaces::Guid& iid, void** object) {
-    if (!(iid == interfaces::kIidUnknown || iid == Interface::interfaceId)) {
-      *object = nullptr;
-      return platform::kNoInterface;
-    }
-    addRef();
-    *object = &identity_;
-    return platform::kOk;
-  }
-  uint32_t addRef() { return ++references_; }
-  uint32_t release() { return --references_; }
-
-  template <std::size_t I, class... Arguments>
-  auto invoke(Arguments...) {
-    using Result = decltype(resultOf(std::get<I>(Interface::slots)));
-    return Result{};
+  template <std::size_t Index, class... Arguments>
+  auto answer(kit::At<Index>, Arguments...) {
+    return resultOf(kit::slotNumbered<Interface, Index>);
   }
 
  private:
   template <class Result, class... Arguments>
-  static Result resultOf(const interfaces::Slot<Result(Arguments...)>&);
+  static Result resultOf(const interfaces::Slot<Result(Arguments...)>&) {
+    return Result{};
+  }
 
-  kit::Identity identity_;
-  std::atomic<uint32_t> references_{0};
   kit::ClassFactory factory_;
   kit::ClassRegistration registration_;
 };

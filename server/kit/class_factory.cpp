@@ -5,21 +5,10 @@
 
 namespace Morvane::kit {
 
-ClassFactory::ClassFactory(Create create)
-    : identity_{MethodTable<interfaces::IClassFactory, ClassFactory>::get(), this},
-      create_(std::move(create)) {}
+ClassFactory::ClassFactory(Create create) : create_(std::move(create)) {}
 
-int32_t ClassFactory::queryInterface(const interfaces::Guid& iid, void** object) {
-  if (iid == interfaces::kIidUnknown || iid == interfaces::kIidClassFactory) {
-    addRef();
-    *object = pointer();
-    return platform::kOk;
-  }
-  *object = nullptr;
-  return platform::kNoInterface;
-}
-
-int32_t ClassFactory::createInstance(void* outer, const interfaces::Guid* iid, void** object) {
+int32_t ClassFactory::answer(At<interfaces::IClassFactory::CreateInstance.index>, void* outer,
+                             const interfaces::Guid* iid, void** object) {
   if (object == nullptr || iid == nullptr) return platform::kPointer;
   *object = nullptr;
   if (outer != nullptr) return platform::kNoAggregation;

@@ -1,7 +1,7 @@
-// The recording fake of one server interface. Every call through the method table is recorded
-// with its slot and its raw 32-bit arguments; what a slot answers is scripted by the test with
-// `on` (any behaviour) or `returns` (a fixed result). A slot that the test did not script, and
-// a slot that the interface does not list, fail loudly.
+// The recording fake of one server interface, a server object of the kit that answers every
+// listed slot. Every call is recorded with its slot and its raw 32-bit arguments; what a slot
+// answers is scripted by the test with `on` (any behaviour) or `returns` (a fixed result). A slot
+// that the test did not script, and a slot that the interface does not list, fail loudly.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@
 
 #include <morvane/interfaces/server.h>
 
-#include "kit/method_table.h"
+#include "kit/object.h"
 
 namespace Morvane::fake {
 
@@ -42,14 +42,11 @@ uint32_t asWord(Value value) {
 }
 
 template <class Interface>
-class FakeServer {
- public:
-  FakeServer() : identity_{kit::MethodTable<Interface, FakeServer>::get(), this} {}
-  FakeServer(const FakeServer&) = delete;
-  FakeServer& operator=(const FakeServer&) = delete;
+class FakeServer : public kit::Object<Interface, FakeServer<Interface>> {
+  using Base = kit::Object<Interface, FakeServer<Interface>>;
 
-  // The interface pointer that the library holds.
-  void* pointer() { return &identity_; }
+ public:
+  FakeServer() = default;
 
   // Scripts a slot: `reply` is called with the slot's own arguments and returns its result.
   template <class Result, class... Arguments, class Reply>
@@ -99,34 +96,22 @@ class FakeServer {
   }
 
   uint32_t releases() const { return releases_; }
-  int32_t references() const { return references_; }
 
   // --- called through the method table ---
-
-  int32_t queryInterface(const interfaces::Guid& iid, void** object) {
-    if (iid == interfaces::kIidUnknown || iid == Interface::interfaceId) {
-      addRef();
-      *object = pointer();
-      return platform::kOk;
-    }
-    *object = nullptr;
-    return platform::kNoInterface;
-  }
-
-  uint32_t addRef() { return static_cast<uint32_t>(++references_); }
 
   uint32_t release() {
     calls_.push_back({interfaces::unknown::Release.index, "Release", {}, {}});
     ++releases_;
-    if (--references_ < 0) {
-      ADD_FAILURE() << Interface::name << ": released more often than referenced";
-    }
-    return static_cast<uint32_t>(references_ < 0 ? 0 : references_);
+    return Base::release();
   }
 
-  template <std::size_t I, class... Arguments>
-  auto invoke(Arguments... arguments) {
-    constexpr auto slot = std::get<I>(Interface::slots);
+  void releasedTooOften() {
+    ADD_FAILURE() << Interface::name << ": released more often than referenced";
+  }
+
+  template <std::size_t Index, class... Arguments>
+  auto answer(kit::At<Index>, Arguments... arguments) {
+    constexpr auto slot = kit::slotNumbered<Interface, Index>;
     using Reply = typename ReplyOf<std::remove_cv_t<decltype(slot)>>::type;
     calls_.push_back({slot.index, slot.name, {asWord(arguments)...}, {}});
     const Answering answering(answering_, calls_.size() - 1);
@@ -162,11 +147,9 @@ class FakeServer {
     std::vector<std::size_t>& stack_;
   };
 
-  kit::Identity identity_;
   std::vector<std::size_t> answering_;
   std::map<std::size_t, std::any> replies_;
   std::vector<RecordedCall> calls_;
-  int32_t references_ = 0;
   uint32_t releases_ = 0;
 };
 

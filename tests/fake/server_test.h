@@ -1,5 +1,7 @@
 // The fixture of every test against the fake: the test thread is set up for COM, and each
 // installed fake is registered as its class, so the wrappers go through their real creation.
+// When the test ends, every installed fake must have been released as often as it was
+// referenced (a Release too many fails at the call itself).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -42,7 +44,12 @@ struct InstalledFake {
 class ServerTest : public ::testing::Test {
  protected:
   ServerTest() { platform::initializeThread(platform::Apartment::singleThreaded); }
+  // Runs after the test's own members are gone, so a wrapper that they held has let go too.
   ~ServerTest() override {
+    for (const Installed& installed : installed_) {
+      EXPECT_EQ(installed.references(), 0U)
+          << installed.name << ": referenced more often than released by the end of the test";
+    }
     installed_.clear();
     platform::uninitializeThread();
   }
@@ -57,12 +64,18 @@ class ServerTest : public ::testing::Test {
   InstalledFake<Interface>& installClass() {
     auto installed = std::make_shared<InstalledFake<Interface>>();
     EXPECT_EQ(installed->registration.result(), platform::kOk);
-    installed_.push_back(installed);
+    installed_.push_back(
+        {installed, [fake = &installed->server] { return fake->references(); }, Interface::name});
     return *installed;
   }
 
  private:
-  std::vector<std::shared_ptr<void>> installed_;
+  struct Installed {
+    std::shared_ptr<void> fake;
+    std::function<uint32_t()> references;
+    const char* name;
+  };
+  std::vector<Installed> installed_;
 };
 
 // Copies of what the server saw, for use inside a script while the call runs.

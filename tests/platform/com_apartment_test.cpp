@@ -25,7 +25,7 @@ TEST(ComApartment, SetsUpTheThreadForTheLibraryUntilTheLastGuardEnds) {
   int32_t withGuards = -1;
   int32_t afterNested = -1;
   std::size_t releases = 0;
-  int32_t references = -1;
+  uint32_t references = 1;
   int32_t afterAll = 0;
   std::thread([&] {
     {
@@ -50,7 +50,7 @@ TEST(ComApartment, SetsUpTheThreadForTheLibraryUntilTheLastGuardEnds) {
   EXPECT_EQ(withGuards, 0);
   EXPECT_EQ(afterNested, 0);
   EXPECT_EQ(releases, 2U);
-  EXPECT_EQ(references, 0);
+  EXPECT_EQ(references, 0U);
   EXPECT_EQ(afterAll, platform::kNotInitialized);
 }
 
