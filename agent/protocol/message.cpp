@@ -1,0 +1,209 @@
+// Writing and reading one message: the length prefix, MessagePack values, and the checks that
+// keep a reader inside what the message holds.
+#include "protocol/message.h"
+
+#include <msgpack/pack.hpp>
+
+#include <limits>
+
+namespace Morvane::protocol {
+
+namespace {
+
+using msgpack::type::object_type;
+
+// Binary and text values are read in place in the payload rather than copied into the zone.
+bool referenceInPlace(object_type type, std::size_t, void*) {
+  return type == object_type::BIN || type == object_type::STR;
+}
+
+std::string describe(const char* what, std::size_t index) {
+  return std::string("value ") + std::to_string(index) + ": " + what;
+}
+
+}  // namespace
+
+std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix) {
+  const std::size_t length =
+      static_cast<std::size_t>(prefix[0]) | static_cast<std::size_t>(prefix[1]) << 8U |
+      static_cast<std::size_t>(prefix[2]) << 16U | static_cast<std::size_t>(prefix[3]) << 24U;
+  if (length > kMaxMessageBytes) {
+    throw ProtocolError("a message of " + std::to_string(length) + " bytes exceeds the limit of " +
+                        std::to_string(kMaxMessageBytes));
+  }
+  if (length == 0) throw ProtocolError("an empty message");
+  return length;
+}
+
+void Writer::Sink::write(const char* data, std::size_t size) {
+  const auto* first = reinterpret_cast<const uint8_t*>(data);
+  bytes->insert(bytes->end(), first, first + size);
+}
+
+Writer::Writer(uint32_t fields) {
+  bytes_.reserve(64);
+  bytes_.resize(kLengthBytes);
+  array(fields);
+}
+
+void Writer::integer(int64_t value) {
+  Sink sink{&bytes_};
+  msgpack::packer<Sink>(sink).pack_int64(value);
+}
+
+void Writer::unsignedInteger(uint64_t value) {
+  Sink sink{&bytes_};
+  msgpack::packer<Sink>(sink).pack_uint64(value);
+}
+
+void Writer::boolean(bool value) {
+  Sink sink{&bytes_};
+  msgpack::packer<Sink> packer(sink);
+  if (value) {
+    packer.pack_true();
+  } else {
+    packer.pack_false();
+  }
+}
+
+void Writer::nil() {
+  Sink sink{&bytes_};
+  msgpack::packer<Sink>(sink).pack_nil();
+}
+
+void Writer::array(uint32_t count) {
+  Sink sink{&bytes_};
+  msgpack::packer<Sink>(sink).pack_array(count);
+}
+
+void Writer::utf8(std::string_view text) {
+  checkRoom(text.size());
+  Sink sink{&bytes_};
+  msgpack::packer<Sink> packer(sink);
+  packer.pack_str(static_cast<uint32_t>(text.size()));
+  packer.pack_str_body(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+void Writer::bytes(std::span<const uint8_t> data) {
+  const std::span<uint8_t> room = binary(data.size());
+  std::copy(data.begin(), data.end(), room.begin());
+}
+
+std::span<uint8_t> Writer::binary(std::size_t size) {
+  checkRoom(size);
+  Sink sink{&bytes_};
+  msgpack::packer<Sink>(sink).pack_bin(static_cast<uint32_t>(size));
+  const std::size_t at = bytes_.size();
+  bytes_.resize(at + size);
+  return std::span<uint8_t>(bytes_).subspan(at, size);
+}
+
+void Writer::checkRoom(std::size_t more) const {
+  if (more > kMaxMessageBytes || bytes_.size() > kMaxMessageBytes - more) {
+    throw ProtocolError("a message would exceed the limit of " + std::to_string(kMaxMessageBytes) +
+                        " bytes");
+  }
+}
+
+std::span<const uint8_t> Writer::finish() {
+  const std::size_t length = bytes_.size() - kLengthBytes;
+  if (length > kMaxMessageBytes) {
+    throw ProtocolError("a message would exceed the limit of " + std::to_string(kMaxMessageBytes) +
+                        " bytes");
+  }
+  for (std::size_t i = 0; i < kLengthBytes; ++i) {
+    bytes_[i] = static_cast<uint8_t>(length >> (8U * i));
+  }
+  return bytes_;
+}
+
+Reader::Reader(std::span<const uint8_t> payload) {
+  // No map or extension value is ever sent; the array limit bounds what a claimed count can make
+  // the parser allocate before it finds the message too short.
+  const msgpack::unpack_limit limits(kMaxListElements, 0, kMaxMessageBytes, kMaxMessageBytes, 0, 8);
+  std::size_t offset = 0;
+  try {
+    handle_ = msgpack::unpack(reinterpret_cast<const char*>(payload.data()), payload.size(), offset,
+                              referenceInPlace, nullptr, limits);
+  } catch (const msgpack::unpack_error& error) {
+    throw ProtocolError(std::string("a malformed message: ") + error.what());
+  } catch (const std::bad_alloc&) {
+    throw ProtocolError("a message whose counts cannot be held");
+  }
+  if (offset != payload.size()) {
+    throw ProtocolError("a message with " + std::to_string(payload.size() - offset) +
+                        " bytes after its end");
+  }
+  const msgpack::object& top = handle_.get();
+  if (top.type != object_type::ARRAY) throw ProtocolError("a message that is not an array");
+  items_ = top.via.array.ptr;
+  count_ = top.via.array.size;
+}
+
+Reader::Reader(const msgpack::object& array)
+    : items_(array.via.array.ptr), count_(array.via.array.size) {}
+
+const msgpack::object& Reader::take(object_type type, const char* what) {
+  if (next_ == count_) throw ProtocolError(describe(what, next_) + " missing");
+  const msgpack::object& item = items_[next_];
+  if (item.type != type) throw ProtocolError(describe(what, next_) + " has the wrong type");
+  ++next_;
+  return item;
+}
+
+int64_t Reader::integer(int64_t minimum, int64_t maximum) {
+  if (next_ == count_) throw ProtocolError(describe("an integer", next_) + " missing");
+  const msgpack::object& item = items_[next_];
+  int64_t value = 0;
+  if (item.type == object_type::POSITIVE_INTEGER &&
+      item.via.u64 <= static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
+    value = static_cast<int64_t>(item.via.u64);
+  } else if (item.type == object_type::NEGATIVE_INTEGER) {
+    value = item.via.i64;
+  } else {
+    throw ProtocolError(describe("an integer", next_) + " has the wrong type");
+  }
+  if (value < minimum || value > maximum) {
+    throw ProtocolError(describe("an integer", next_) + " is out of range");
+  }
+  ++next_;
+  return value;
+}
+
+uint64_t Reader::unsignedInteger(uint64_t maximum) {
+  const uint64_t value = take(object_type::POSITIVE_INTEGER, "an unsigned integer").via.u64;
+  if (value > maximum) {
+    throw ProtocolError(describe("an unsigned integer", next_ - 1) + " is out of range");
+  }
+  return value;
+}
+
+bool Reader::boolean() { return take(object_type::BOOLEAN, "a boolean").via.boolean; }
+
+bool Reader::takeNil() {
+  if (next_ < count_ && items_[next_].type == object_type::NIL) {
+    ++next_;
+    return true;
+  }
+  return false;
+}
+
+Reader Reader::array() { return Reader(take(object_type::ARRAY, "an array")); }
+
+std::string_view Reader::utf8() {
+  const msgpack::object& item = take(object_type::STR, "a text");
+  return {item.via.str.ptr, item.via.str.size};
+}
+
+std::span<const uint8_t> Reader::bytes() {
+  const msgpack::object& item = take(object_type::BIN, "a byte string");
+  return {reinterpret_cast<const uint8_t*>(item.via.bin.ptr), item.via.bin.size};
+}
+
+void Reader::finish() const {
+  if (next_ != count_) {
+    throw ProtocolError(std::to_string(count_ - next_) + " values more than the message may hold");
+  }
+}
+
+}  // namespace Morvane::protocol

@@ -1,0 +1,99 @@
+// One message between the agent and its clients: a 4-byte little-endian length, then a
+// MessagePack array of that many bytes. Writer builds one; Reader takes one apart and refuses
+// anything that is not exactly what the reader asks for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <msgpack/object.hpp>
+#include <msgpack/unpack.hpp>
+
+namespace Morvane::protocol {
+
+// A message that breaks the format: truncated, oversized, of the wrong shape or with a value
+// out of its range. The agent drops the client that sent it; a client gives up the connection.
+class ProtocolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t kLengthBytes = 4;
+// The largest message either side sends or accepts (64 MiB: a block of 8 Mi 64-bit elements).
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
+// The most elements one MessagePack array of a message may hold (lists of records or texts;
+// element arrays travel as bytes).
+inline constexpr std::size_t kMaxListElements = std::size_t{1} << 20;
+
+// The payload length that a length prefix announces; ProtocolError beyond kMaxMessageBytes.
+std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix);
+
+class Writer {
+ public:
+  // Starts a message whose top-level array holds `fields` values.
+  explicit Writer(uint32_t fields);
+
+  void integer(int64_t value);
+  void unsignedInteger(uint64_t value);
+  void boolean(bool value);
+  void nil();
+  void array(uint32_t count);
+  void utf8(std::string_view text);
+  void bytes(std::span<const uint8_t> data);
+  // Room for `size` raw bytes carried as one binary value, to be filled by the caller.
+  std::span<uint8_t> binary(std::size_t size);
+
+  // The whole message, length prefix first; ProtocolError when it exceeds kMaxMessageBytes.
+  std::span<const uint8_t> finish();
+
+ private:
+  // The packer's stream: appends to the message.
+  struct Sink {
+    std::vector<uint8_t>* bytes;
+    void write(const char* data, std::size_t size);
+  };
+
+  void checkRoom(std::size_t more) const;
+
+  std::vector<uint8_t> bytes_;
+};
+
+// The values of one message, read in order. Every accessor throws ProtocolError when the next
+// value is missing or has another type or range; finish() refuses values left over.
+class Reader {
+ public:
+  // Parses one payload (without its length prefix). The payload must outlive the reader:
+  // binary values are read in place.
+  explicit Reader(std::span<const uint8_t> payload);
+  // The elements of one array value of another reader, read in order.
+  explicit Reader(const msgpack::object& array);
+
+  std::size_t remaining() const { return count_ - next_; }
+
+  int64_t integer(int64_t minimum, int64_t maximum);
+  uint64_t unsignedInteger(uint64_t maximum);
+  bool boolean();
+  // True, and the value consumed, when the next value is nil.
+  bool takeNil();
+  // The elements of the next array value; at most kMaxListElements.
+  Reader array();
+  std::string_view utf8();
+  std::span<const uint8_t> bytes();
+
+  void finish() const;
+
+ private:
+  const msgpack::object& take(msgpack::type::object_type type, const char* what);
+
+  msgpack::object_handle handle_;
+  const msgpack::object* items_ = nullptr;
+  std::size_t count_ = 0;
+  std::size_t next_ = 0;
+};
+
+}  // namespace Morvane::protocol

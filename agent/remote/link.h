@@ -1,0 +1,44 @@
+// One open connection to the agent: connecting (starting the agent when none answers), the
+// checks of who serves the endpoint and which protocol it speaks, and timed exchanges.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <morvane/agent.h>
+
+namespace Morvane::remote {
+
+// A failure of the link; the message says what happened, without the operation.
+class LinkError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class Link {
+ public:
+  // Connects to the agent of `options`; LinkError when none can be reached or started, when the
+  // endpoint is another user's or the agent refuses this client's protocol version.
+  explicit Link(const AgentOptions& options);
+  ~Link();
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
+
+  // Sends a whole message and waits for the answer's payload; LinkError when the connection
+  // breaks or no answer has come within the time limit.
+  std::vector<uint8_t> exchange(std::span<const uint8_t> message);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Test seam: the protocol version that new links announce (the real one unless set).
+void announceProtocolVersionForTests(uint32_t version);
+
+}  // namespace Morvane::remote

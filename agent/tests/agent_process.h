@@ -1,0 +1,89 @@
+// An agent that a test starts itself, with its standard error kept in a file, and a way to end
+// it hard.
+#pragma once
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "transport/endpoint.h"
+
+extern char** environ;
+
+namespace Morvane::testing {
+
+class AgentProcess {
+ public:
+  // Starts the agent of MORVANE_AGENT on `endpoint` with `arguments` and waits for its socket.
+  AgentProcess(const std::string& endpoint, std::vector<std::string> arguments)
+      : log_(std::filesystem::temp_directory_path() / ("morvane-agent-test-" + endpoint + ".log")) {
+    std::vector<std::string> words{std::getenv("MORVANE_AGENT"), "--endpoint", endpoint};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string socket = transport::userEndpoint(endpoint).socket;
+    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~AgentProcess() {
+    kill();
+    std::filesystem::remove(log_);
+  }
+  AgentProcess(const AgentProcess&) = delete;
+  AgentProcess& operator=(const AgentProcess&) = delete;
+
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+  // What the agent has written to standard error so far.
+  std::string log() const {
+    std::ifstream file(log_);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+  // Waits up to `limit` for `line` to appear in the log.
+  bool logs(const std::string& line,
+            std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (log().find(line) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
+ private:
+  std::filesystem::path log_;
+  pid_t pid_ = 0;
+};
+
+// An endpoint name no other test, run or engineer uses at the same time.
+inline std::string uniqueEndpoint(const std::string& test) {
+  static int counter = 0;
+  return "test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + test;
+}
+
+}  // namespace Morvane::testing

@@ -1,0 +1,298 @@
+// Messages between agent and client: every kind of value comes back exactly as it was written,
+// and a message that is cut, padded, mistyped or too long is refused, never misread.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "protocol/handshake.h"
+#include "protocol/message.h"
+#include "protocol/values.h"
+
+namespace Morvane::protocol {
+namespace {
+
+std::vector<uint8_t> payloadOf(Writer& writer) {
+  const std::span<const uint8_t> message = writer.finish();
+  EXPECT_EQ(payloadLength(message.first<kLengthBytes>()), message.size() - kLengthBytes);
+  return {message.begin() + kLengthBytes, message.end()};
+}
+
+template <class T>
+T roundTrip(const T& value) {
+  Writer writer(1);
+  put(writer, value);
+  const std::vector<uint8_t> payload = payloadOf(writer);
+  Reader reader(payload);
+  T read{};
+  get(reader, read);
+  reader.finish();
+  return read;
+}
+
+CPUINFO sampleCpu() {
+  CPUINFO cpu;
+  cpu.IpAddress = {192, 168, 3, 39};
+  cpu.SubNetMask = {255, 255, 255, 0};
+  cpu.MacAddress = {0, 0x1A, 0x2B, 0x3C, 0x4D, 0xFF};
+  cpu.ProductNum = u"2345X6789";
+  cpu.cpuName = u"R04ENCPU";
+  cpu.Label = std::nullopt;
+  cpu.Comment = u"";
+  cpu.CpuType = -7;
+  cpu.ConnectType = ConnectType::Usb;
+  cpu.SeriesType = static_cast<SeriesType>(77);
+  PlcUnitInfo unit;
+  unit.IsIQR = true;
+  unit.SlotNum = 3;
+  unit.XyTop = 0x20;
+  unit.ProductNum = u"A\u00e9\U0001F600";
+  unit.UnitType = PlcUnitType::RJ71GF11;
+  CcSlaveInfo slave;
+  slave.StationNum = 120;
+  slave.rwwSize = 0xFFFFFFFFU;
+  slave.ccSlave = CcSlave::UNKNOWN;
+  unit.SlaveInfos = {slave, CcSlaveInfo{}};
+  cpu.UnitList = {unit, PlcUnitInfo{}};
+  return cpu;
+}
+
+void expectSame(const CPUINFO& a, const CPUINFO& b) {
+  EXPECT_EQ(a.IpAddress, b.IpAddress);
+  EXPECT_EQ(a.SubNetMask, b.SubNetMask);
+  EXPECT_EQ(a.MacAddress, b.MacAddress);
+  EXPECT_EQ(a.ProductNum, b.ProductNum);
+  EXPECT_EQ(a.cpuName, b.cpuName);
+  EXPECT_EQ(a.Label, b.Label);
+  EXPECT_EQ(a.Comment, b.Comment);
+  EXPECT_EQ(a.CpuType, b.CpuType);
+  EXPECT_EQ(a.ConnectType, b.ConnectType);
+  EXPECT_EQ(a.SeriesType, b.SeriesType);
+  ASSERT_EQ(a.UnitList.size(), b.UnitList.size());
+  for (std::size_t i = 0; i < a.UnitList.size(); ++i) {
+    const PlcUnitInfo& x = a.UnitList[i];
+    const PlcUnitInfo& y = b.UnitList[i];
+    EXPECT_EQ(x.IsIQR, y.IsIQR);
+    EXPECT_EQ(x.SlotNum, y.SlotNum);
+    EXPECT_EQ(x.XyTop, y.XyTop);
+    EXPECT_EQ(x.ProductNum, y.ProductNum);
+    EXPECT_EQ(x.SerialNum, y.SerialNum);
+    EXPECT_EQ(x.UnitType, y.UnitType);
+    ASSERT_EQ(x.SlaveInfos.size(), y.SlaveInfos.size());
+    for (std::size_t j = 0; j < x.SlaveInfos.size(); ++j) {
+      EXPECT_EQ(x.SlaveInfos[j].StationNum, y.SlaveInfos[j].StationNum);
+      EXPECT_EQ(x.SlaveInfos[j].rwwSize, y.SlaveInfos[j].rwwSize);
+      EXPECT_EQ(x.SlaveInfos[j].ccSlave, y.SlaveInfos[j].ccSlave);
+    }
+  }
+}
+
+TEST(Values, NumbersAndTextsComeBackExactly) {
+  EXPECT_EQ(roundTrip(std::numeric_limits<int32_t>::min()), std::numeric_limits<int32_t>::min());
+  EXPECT_EQ(roundTrip(uint32_t{0xFFFFFFFFU}), 0xFFFFFFFFU);
+  EXPECT_EQ(roundTrip(static_cast<ErrCheckFlag>(-5)), static_cast<ErrCheckFlag>(-5));
+  EXPECT_EQ(roundTrip(String(u"a\0b\xD800", 4)), String(u"a\0b\xD800", 4));
+  // Absent and empty stay apart, alone and in lists.
+  EXPECT_EQ(roundTrip(OptString{}), std::nullopt);
+  EXPECT_EQ(roundTrip(OptString{u""}), OptString{u""});
+  const std::vector<OptString> names{u"D0", std::nullopt, u"", u"M\u00e4"};
+  EXPECT_EQ(roundTrip(names), names);
+}
+
+TEST(Values, ElementArraysTravelWholeInEveryWidth) {
+  const std::vector<uint16_t> words{0, 1, 0xFFFF, 0x8001};
+  const std::vector<uint32_t> doubles{0xDEADBEEFU, 0};
+  const std::vector<uint64_t> quads{0xFFFFFFFFFFFFFFFFULL, 0x0102030405060708ULL};
+  const std::vector<uint8_t> bytes(70000, 0xA5);
+  EXPECT_EQ(roundTrip(words), words);
+  EXPECT_EQ(roundTrip(doubles), doubles);
+  EXPECT_EQ(roundTrip(quads), quads);
+  EXPECT_EQ(roundTrip(bytes), bytes);
+  EXPECT_TRUE(roundTrip(std::vector<uint64_t>{}).empty());
+}
+
+TEST(Values, RecordsKeepEveryMember) {
+  expectSame(roundTrip(sampleCpu()), sampleCpu());
+
+  ECMOPEN open;
+  open.lNetworkNumber = -1;
+  open.lUnitType = UnitType::RUSB;
+  open.lpszHostAddress = std::nullopt;
+  open.lDsidPropertyBit = 99;
+  const ECMOPEN absent = roundTrip(open);
+  EXPECT_EQ(absent.lNetworkNumber, -1);
+  EXPECT_EQ(absent.lUnitType, UnitType::RUSB);
+  EXPECT_EQ(absent.lpszHostAddress, std::nullopt);
+  EXPECT_EQ(absent.lDsidPropertyBit, 99);
+  EXPECT_EQ(absent.lTimeOut, 2000);
+  // A short address stays short: Open must see what the caller gave.
+  open.lpszHostAddress = std::vector<uint8_t>{10, 0};
+  EXPECT_EQ(roundTrip(open).lpszHostAddress, open.lpszHostAddress);
+
+  SYSTEMINFORMATION request;
+  request.systemInformationNo = 0x335;
+  request.optionData = {1, 2, 3, 0xFFFF};
+  const SYSTEMINFORMATION read = roundTrip(request);
+  EXPECT_EQ(read.systemInformationNo, 0x335);
+  EXPECT_EQ(read.readSize, 0xFFFF);
+  EXPECT_EQ(read.optionData, request.optionData);
+}
+
+std::vector<uint8_t> sampleMessage() {
+  Writer writer(4);
+  put(writer, int32_t{-3});
+  put(writer, sampleCpu());
+  put(writer, std::vector<uint16_t>{1, 2, 3});
+  put(writer, OptString{u"x"});
+  return payloadOf(writer);
+}
+
+void readSample(std::span<const uint8_t> payload) {
+  Reader reader(payload);
+  int32_t number = 0;
+  CPUINFO cpu;
+  std::vector<uint16_t> words;
+  OptString text;
+  get(reader, number);
+  get(reader, cpu);
+  get(reader, words);
+  get(reader, text);
+  reader.finish();
+}
+
+TEST(Reader, RefusesEveryCutOfAMessageAndAnythingAfterIt) {
+  const std::vector<uint8_t> message = sampleMessage();
+  ASSERT_NO_THROW(readSample(message));
+  for (std::size_t length = 0; length < message.size(); ++length) {
+    EXPECT_THROW(readSample(std::span(message).first(length)), ProtocolError) << length;
+  }
+  std::vector<uint8_t> padded = message;
+  padded.push_back(0xC0);
+  EXPECT_THROW(readSample(padded), ProtocolError);
+}
+
+TEST(Reader, RefusesValuesOfTheWrongShape) {
+  struct Case {
+    const char* what;
+    uint32_t fields;
+    std::function<void(Writer&)> write;
+    std::function<void(Reader&)> read;
+  };
+  const std::vector<Case> cases{
+      {"an int32 out of range", 1, [](Writer& w) { w.integer(int64_t{1} << 31); },
+       [](Reader& r) {
+         int32_t v;
+         get(r, v);
+       }},
+      {"a negative unsigned", 1, [](Writer& w) { w.integer(-1); },
+       [](Reader& r) {
+         uint16_t v;
+         get(r, v);
+       }},
+      {"a text of odd length", 1,
+       [](Writer& w) {
+         w.bytes(std::vector<uint8_t>{1, 2, 3});
+       },
+       [](Reader& r) {
+         String v;
+         get(r, v);
+       }},
+      {"a word array of odd length", 1, [](Writer& w) { w.bytes(std::vector<uint8_t>{1}); },
+       [](Reader& r) {
+         std::vector<uint16_t> v;
+         get(r, v);
+       }},
+      {"nil for a text that must be present", 1, [](Writer& w) { w.nil(); },
+       [](Reader& r) {
+         String v;
+         get(r, v);
+       }},
+      {"a record with a member too many", 1,
+       [](Writer& w) {
+         w.array(4);
+         for (int i = 0; i < 4; ++i) w.integer(0);
+       },
+       [](Reader& r) {
+         ProductNumInfo v;
+         get(r, v);
+       }},
+      {"a fixed array of the wrong length", 1, [](Writer& w) { w.bytes(std::vector<uint8_t>{1}); },
+       [](Reader& r) {
+         std::array<uint8_t, 4> v;
+         get(r, v);
+       }},
+      {"a value past the end", 0, [](Writer&) {},
+       [](Reader& r) {
+         bool v;
+         get(r, v);
+       }},
+  };
+  for (const Case& c : cases) {
+    Writer writer(c.fields);
+    c.write(writer);
+    const std::vector<uint8_t> payload = payloadOf(writer);
+    EXPECT_THROW(
+        {
+          Reader reader(payload);
+          c.read(reader);
+        },
+        ProtocolError)
+        << c.what;
+  }
+}
+
+TEST(Reader, RefusesCountsBeyondTheLimitsBeforeReadingOn) {
+  // An array that claims more elements than any list may hold, in a message of a few bytes.
+  const std::vector<uint8_t> hugeArray{0x91, 0xDD, 0xFF, 0xFF, 0xFF, 0xFF};
+  EXPECT_THROW(Reader{hugeArray}, ProtocolError);
+  // A map, which no message holds.
+  const std::vector<uint8_t> map{0x91, 0x81, 0x00, 0x00};
+  EXPECT_THROW(Reader{map}, ProtocolError);
+  // A top-level value that is no array.
+  const std::vector<uint8_t> number{0x05};
+  EXPECT_THROW(Reader{number}, ProtocolError);
+
+  const auto prefix = [](uint32_t length) {
+    return std::array<uint8_t, kLengthBytes>{
+        static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8U),
+        static_cast<uint8_t>(length >> 16U), static_cast<uint8_t>(length >> 24U)};
+  };
+  EXPECT_EQ(payloadLength(prefix(kMaxMessageBytes)), kMaxMessageBytes);
+  EXPECT_THROW(payloadLength(prefix(kMaxMessageBytes + 1)), ProtocolError);
+  EXPECT_THROW(payloadLength(prefix(0)), ProtocolError);
+}
+
+TEST(Writer, RefusesAMessageBeyondTheLimit) {
+  Writer writer(2);
+  static_cast<void>(writer.binary(kMaxMessageBytes - 16));
+  EXPECT_THROW(writer.binary(32), ProtocolError);
+}
+
+TEST(Handshake, CarriesTheVersionAndTheRefusal) {
+  Writer hello(kHelloFields);
+  writeHello(hello, {kProtocolVersion + 1});
+  const std::vector<uint8_t> helloPayload = payloadOf(hello);
+  Reader helloReader(helloPayload);
+  EXPECT_EQ(readHello(helloReader).version, kProtocolVersion + 1);
+
+  Writer welcome(kWelcomeFields);
+  writeWelcome(welcome, {kProtocolVersion, false, "version 2 is not spoken here"});
+  const std::vector<uint8_t> welcomePayload = payloadOf(welcome);
+  Reader welcomeReader(welcomePayload);
+  const Welcome read = readWelcome(welcomeReader);
+  EXPECT_FALSE(read.accepted);
+  EXPECT_EQ(read.reason, "version 2 is not spoken here");
+
+  Writer stranger(2);
+  stranger.utf8("some other program");
+  stranger.unsignedInteger(1);
+  const std::vector<uint8_t> strangerPayload = payloadOf(stranger);
+  Reader strangerReader(strangerPayload);
+  EXPECT_THROW(readHello(strangerReader), ProtocolError);
+}
+
+}  // namespace
+}  // namespace Morvane::protocol

@@ -1,0 +1,253 @@
+// The client and the agent as separate processes: starting the agent on demand, the checks at
+// connect (who serves the endpoint, which protocol version), and every way a connection can fail
+// ending in AgentError with a message that says what happened, never in a hang.
+#include <gtest/gtest.h>
+
+#include <morvane/agent.h>
+#include <morvane/morvane.h>
+
+#include <asio/io_context.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "agent_process.h"
+#include "protocol/handshake.h"
+#include "remote/channel.h"
+#include "remote/link.h"
+#include "transport/frames.h"
+
+namespace Morvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AgentProcess;
+using testing::uniqueEndpoint;
+
+constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154U);
+
+class RemoteTest : public ::testing::Test {
+ protected:
+  explicit RemoteTest(const std::string& tag = "remote") : endpoint(uniqueEndpoint(tag)) {
+    options.endpoint = endpoint;
+    options.callTimeLimit = 20s;
+    setAgentOptions(options);
+  }
+  ~RemoteTest() override {
+    remote::Channel::instance().disconnect();
+    remote::announceProtocolVersionForTests(protocol::kProtocolVersion);
+  }
+
+  void use(const AgentOptions& changed) {
+    options = changed;
+    setAgentOptions(options);
+  }
+
+  // The AgentError message of a factory call, or "" when none was raised.
+  static std::string agentErrorOfCreate() {
+    std::unique_ptr<MRVSystemW> system;
+    try {
+      static_cast<void>(MRVSystemW::CreateSystemW(system));
+    } catch (const AgentError& error) {
+      EXPECT_EQ(system, nullptr);
+      return error.what();
+    }
+    return "";
+  }
+
+  std::string endpoint;
+  AgentOptions options;
+};
+
+// A raw connection to the agent of `endpoint`, greeted with `version`.
+transport::Stream connectRaw(asio::io_context& io, const std::string& endpoint) {
+  transport::Stream stream(io);
+  stream.connect(asio::local::stream_protocol::endpoint(transport::userEndpoint(endpoint).socket));
+  protocol::Writer hello(protocol::kHelloFields);
+  protocol::writeHello(hello, {protocol::kProtocolVersion});
+  transport::writeMessage(stream, hello.finish());
+  static_cast<void>(transport::readMessage(stream));
+  return stream;
+}
+
+TEST_F(RemoteTest, StartsTheAgentOnDemandAndPassesTheRuntimesCodeOn) {
+  // No server is registered in an agent without the simulated plant: the runtime's own code.
+  std::unique_ptr<MRVCommunicationW> communication;
+  EXPECT_EQ(MRVCommunicationW::CreateCommunicationW(communication), kClassNotRegistered);
+  EXPECT_EQ(communication, nullptr);
+  std::unique_ptr<MRVDeviceBlock> block;
+  EXPECT_EQ(MRVDeviceBlock::CreateDeviceBlock(block), kClassNotRegistered);
+}
+
+TEST_F(RemoteTest, FailuresToReachAnAgentAreAgentErrors) {
+  AgentOptions missing = options;
+  missing.executable = "/nonexistent/morvane-agent";
+  use(missing);
+  {
+    const std::string message = agentErrorOfCreate();
+    EXPECT_NE(message.find("MRVSystemW::CreateSystemW"), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot start the agent /nonexistent/morvane-agent"), std::string::npos)
+        << message;
+  }
+  AgentOptions noStart = options;
+  noStart.startAgent = false;
+  use(noStart);
+  EXPECT_NE(agentErrorOfCreate().find("no agent serves"), std::string::npos);
+}
+
+TEST_F(RemoteTest, AnAgentOfAnotherVersionRefusesTheClient) {
+  remote::announceProtocolVersionForTests(protocol::kProtocolVersion + 1);
+  const std::string message = agentErrorOfCreate();
+  EXPECT_NE(message.find("the agent refused this client: this agent speaks protocol version " +
+                         std::to_string(protocol::kProtocolVersion) + ", the client version " +
+                         std::to_string(protocol::kProtocolVersion + 1)),
+            std::string::npos)
+      << message;
+  // The next connection, of the right version, is served.
+  remote::announceProtocolVersionForTests(protocol::kProtocolVersion);
+  std::unique_ptr<MRVSystemW> system;
+  EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered);
+}
+
+TEST_F(RemoteTest, APeerOfAnotherUserIsRefused) {
+  const AgentProcess agent(endpoint, {"--test-refuse-every-peer"});
+  AgentOptions running = options;
+  running.startAgent = false;
+  use(running);
+  const std::string message = agentErrorOfCreate();
+  EXPECT_NE(message.find("the agent closed the connection"), std::string::npos) << message;
+  EXPECT_TRUE(agent.logs("only the agent's own user may connect")) << agent.log();
+}
+
+TEST_F(RemoteTest, AMalformedMessageDropsThatClientAlone) {
+  const AgentProcess agent(endpoint, {});
+  AgentOptions running = options;
+  running.startAgent = false;
+  use(running);
+  std::unique_ptr<MRVSystemW> system;
+  ASSERT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* logged;
+  };
+  const std::vector<Case> cases{
+      {"oversized", {0x01, 0x00, 0x00, 0x05}, "exceeds the limit"},
+      {"not MessagePack", {0x02, 0x00, 0x00, 0x00, 0xC1, 0xC1}, "malformed"},
+      {"an unknown operation",
+       {0x05, 0x00, 0x00, 0x00, 0x92, 0xCD, 0x03, 0xE7, 0x01},
+       "operation 999"},
+      {"truncated", {0x10, 0x00, 0x00, 0x00, 0x92}, "ended early"},
+  };
+  for (const Case& c : cases) {
+    asio::io_context io;
+    transport::Stream raw = connectRaw(io, endpoint);
+    transport::writeMessage(raw, c.bytes);
+    if (std::string(c.what) == "truncated") raw.shutdown(asio::socket_base::shutdown_send);
+    // The agent closes the connection of the client that broke the protocol...
+    std::array<uint8_t, 1> byte{};
+    std::error_code error;
+    asio::read(raw, asio::buffer(byte), error);
+    EXPECT_EQ(error, asio::error::eof) << c.what;
+    EXPECT_TRUE(agent.logs(c.logged)) << c.what << "\n" << agent.log();
+    // ...and goes on serving the others.
+    EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered) << c.what;
+  }
+}
+
+// A stand-in for an agent that greets and then never answers, or that dies on the first request.
+class SilentAgent {
+ public:
+  SilentAgent(const std::string& endpoint, bool dieOnRequest)
+      : acceptor_(io_, asio::local::stream_protocol::endpoint(prepare(endpoint))),
+        thread_([this, dieOnRequest] { serve(dieOnRequest); }) {}
+  ~SilentAgent() {
+    done_ = true;
+    std::error_code ignored;
+    acceptor_.close(ignored);
+    thread_.join();
+  }
+
+ private:
+  static std::string prepare(const std::string& endpoint) {
+    const std::string socket = transport::userEndpoint(endpoint).socket;
+    std::filesystem::remove(socket);
+    return socket;
+  }
+
+  void serve(bool dieOnRequest) {
+    std::error_code error;
+    transport::Stream stream = acceptor_.accept(error);
+    if (error) return;
+    static_cast<void>(transport::readMessage(stream));
+    protocol::Writer welcome(protocol::kWelcomeFields);
+    protocol::writeWelcome(welcome, {protocol::kProtocolVersion, true, ""});
+    transport::writeMessage(stream, welcome.finish());
+    static_cast<void>(transport::readMessage(stream));
+    if (dieOnRequest) return;
+    while (!done_) std::this_thread::sleep_for(10ms);
+  }
+
+  asio::io_context io_;
+  asio::local::stream_protocol::acceptor acceptor_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+TEST_F(RemoteTest, ACallWithoutAnAnswerEndsAtTheTimeLimit) {
+  const SilentAgent agent(endpoint, false);
+  AgentOptions impatient = options;
+  impatient.startAgent = false;
+  impatient.callTimeLimit = 300ms;
+  use(impatient);
+  const auto started = std::chrono::steady_clock::now();
+  const std::string message = agentErrorOfCreate();
+  EXPECT_NE(message.find("no answer from the agent within 300 ms"), std::string::npos) << message;
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(RemoteTest, AnAgentThatDiesMidCallIsAnAgentError) {
+  const SilentAgent agent(endpoint, true);
+  AgentOptions running = options;
+  running.startAgent = false;
+  use(running);
+  const std::string message = agentErrorOfCreate();
+  EXPECT_NE(message.find("the agent closed the connection"), std::string::npos) << message;
+}
+
+TEST_F(RemoteTest, AKilledAgentEndsEveryCallWithAnAgentError) {
+  auto agent = std::make_unique<AgentProcess>(endpoint, std::vector<std::string>{});
+  AgentOptions running = options;
+  running.startAgent = false;
+  use(running);
+  std::atomic<bool> calling{true};
+  std::string message;
+  std::thread caller([&] {
+    while (calling) {
+      std::unique_ptr<MRVSystemW> system;
+      try {
+        static_cast<void>(MRVSystemW::CreateSystemW(system));
+      } catch (const AgentError& error) {
+        message = error.what();
+        return;
+      }
+    }
+  });
+  std::this_thread::sleep_for(100ms);
+  agent->kill();
+  const auto killed = std::chrono::steady_clock::now();
+  while (message.empty() && std::chrono::steady_clock::now() - killed < 10s) {
+    std::this_thread::sleep_for(10ms);
+  }
+  calling = false;
+  caller.join();
+  EXPECT_NE(message.find("Morvane agent: MRVSystemW::CreateSystemW: "), std::string::npos)
+      << message;
+}
+
+}  // namespace
+}  // namespace Morvane

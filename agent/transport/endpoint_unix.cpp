@@ -1,0 +1,97 @@
+// The user's socket directory and the peer check, through the POSIX calls that guard them.
+#include "transport/endpoint.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace Morvane::transport {
+
+namespace {
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+// True when `path` is a directory (no link) of this user that no one else may enter.
+bool ownPrivateDirectory(const std::string& path, std::string& problem) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    problem = std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    problem = "it is not a directory";
+  } else if (status.st_uid != ::geteuid()) {
+    problem = "it belongs to user " + std::to_string(status.st_uid);
+  } else if ((status.st_mode & 077) != 0) {
+    problem = "other users may enter it";
+  } else {
+    return true;
+  }
+  return false;
+}
+
+std::string baseDirectory() {
+  const std::string runtime = environment("XDG_RUNTIME_DIR");
+  std::string ignored;
+  if (!runtime.empty() && runtime.front() == '/' && ownPrivateDirectory(runtime, ignored)) {
+    return runtime + "/morvane";
+  }
+  return "/tmp/morvane-" + std::to_string(::geteuid());
+}
+
+}  // namespace
+
+std::string endpointName(const std::string& requested) {
+  std::string name = requested.empty() ? environment("MORVANE_AGENT_ENDPOINT") : requested;
+  if (name.empty()) name = "agent";
+  const bool valid = name.size() <= 64 && name.find_first_not_of(
+                                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS"
+                                              "TUVWXYZ0123456789._-") == std::string::npos;
+  if (!valid || name.front() == '.') {
+    throw TransportError("the agent endpoint name \"" + name +
+                         "\" may hold only letters, digits, '.', '_' and '-' (at most 64, not "
+                         "starting with '.')");
+  }
+  return name;
+}
+
+Endpoint userEndpoint(const std::string& name) {
+  Endpoint endpoint;
+  endpoint.directory = baseDirectory();
+  if (::mkdir(endpoint.directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw TransportError("cannot make the agent directory " + endpoint.directory + ": " +
+                         std::strerror(errno));
+  }
+  std::string problem;
+  if (!ownPrivateDirectory(endpoint.directory, problem)) {
+    throw TransportError("refusing the agent directory " + endpoint.directory + ": " + problem);
+  }
+  endpoint.socket = endpoint.directory + "/" + name + ".sock";
+  endpoint.lock = endpoint.directory + "/" + name + ".lock";
+  if (endpoint.socket.size() >= sizeof(sockaddr_un{}.sun_path)) {
+    throw TransportError("the agent socket path " + endpoint.socket + " is too long");
+  }
+  return endpoint;
+}
+
+uint32_t ownUser() { return ::geteuid(); }
+
+uint32_t peerUser(Stream& stream) {
+  ucred credentials{};
+  socklen_t size = sizeof(credentials);
+  if (::getsockopt(stream.native_handle(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
+    throw TransportError(std::string("cannot learn the peer's user: ") + std::strerror(errno));
+  }
+  return credentials.uid;
+}
+
+}  // namespace Morvane::transport
