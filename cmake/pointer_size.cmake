@@ -39,7 +39,7 @@ endfunction()
 # 32-bit parts gets the error (which comes before the generator's "target not found").
 function(_morvane_refuse_32bit_links)
   set(refused morvane Morvane::morvane morvane_platform Morvane::platform morvane_server_kit
-              Morvane::server_kit morvane_sim Morvane::sim)
+              Morvane::server_kit morvane_sim Morvane::sim morvane_sim_model)
   _morvane_targets_below(${CMAKE_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
     get_target_property(links ${target} LINK_LIBRARIES)

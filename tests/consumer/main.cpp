@@ -1,33 +1,20 @@
-// Builds against the public headers only, as an application would; `readTenWords` is the
-// README's example, kept compiling here.
+// Builds against the public headers only, as an application would, with the README's example
+// (`readTenWords`, compiled from the README itself).
 #include <morvane/morvane.h>
+
+#include <cstdint>
+#include <vector>
 
 // The generated version header is reachable through the target.
 static_assert(MORVANE_VERSION ==
               MORVANE_VERSION_MAJOR * 10000 + MORVANE_VERSION_MINOR * 100 + MORVANE_VERSION_PATCH);
 
-using namespace Morvane;
-
-static void readTenWords() {
-  std::unique_ptr<MRVCommunicationW> comm;
-  std::unique_ptr<MRVDeviceBlockW> block;
-  if (MRVCommunicationW::CreateCommunicationW(comm) != 0) return;
-  MRVDeviceBlockW::CreateDeviceBlockW(block);
-  if (!block) return;
-
-  ECMOPEN parameters;
-  parameters.lpszHostAddress = std::vector<uint8_t>{192, 168, 3, 39};
-  if (comm->Open(parameters) == 0 && block->Attach(*comm) == 0) {
-    std::vector<uint64_t> values;
-    [[maybe_unused]] int32_t result = block->ReadDirect(10, u"D100", values, false);
-    block->Detach();
-    comm->Close();
-  }
-}
+int32_t readTenWords(std::vector<uint64_t>& values);
 
 int main(int argc, char**) {
   // Not run: there is no server to talk to where this is built.
-  if (argc > 1) readTenWords();
-  ECMOPEN parameters;
+  std::vector<uint64_t> values;
+  if (argc > 1) return readTenWords(values) == 0 ? 0 : 1;
+  Morvane::ECMOPEN parameters;
   return parameters.lStationNumber == 0xFF ? 0 : 1;
 }
