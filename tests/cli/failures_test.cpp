@@ -68,9 +68,9 @@ TEST(Failures, EachGivesItsLineAndExitStatus) {
        2,
        "morvane: name at least one device: --bit, --word, --dword or --qword"},
       {"restore of a missing file",
-       {"restore", "/nonexistent/dump.json"},
+       {"restore", "no-such-folder/dump.json"},
        2,
-       "morvane: cannot read the dump file /nonexistent/dump.json"},
+       "morvane: cannot read the dump file no-such-folder/dump.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
