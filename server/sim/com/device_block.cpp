@@ -33,7 +33,7 @@ Extent extentOf(const std::string& name, uint32_t count) {
 }  // namespace
 
 template <class Interface, class Kind, class Element, class CommunicationClass>
-int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::answer(
+int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
     At<Interface::ReadDirect.index> /*slot*/, uint32_t count, const typename Kind::Unit* name,
     Element* elements) {
   return this->through(Operation::BlockRead, [&](CpuIndex cpu, const FaultDecision&) {
@@ -51,7 +51,7 @@ int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::answer(
 }
 
 template <class Interface, class Kind, class Element, class CommunicationClass>
-int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::answer(
+int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
     At<Interface::WriteDirect.index> /*slot*/, uint32_t count, const typename Kind::Unit* name,
     const Element* elements) {
   return this->through(Operation::BlockWrite, [&](CpuIndex cpu, const FaultDecision&) {

@@ -1,26 +1,24 @@
-// The base of every simulated server object: one interface, reference counting and
-// QueryInterface, and each slot of the interface's table answered by an overload of the
-// derived class's answer(At<slot>, arguments...).
+// The base of every simulated server object, on the kit's server-object base: the kit keeps the
+// reference count, QueryInterface and the method table; this adds creation with the caller's
+// one reference, the end of the object at its last release, the recognition of an interface
+// pointer as one of its own class, and the count of live objects. A derived class answers each
+// slot with an overload serve(At<slot>, arguments...); no exception leaves a COM call.
 #pragma once
+
+#include <morvane/sim/result_codes.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
-#include <morvane/sim/result_codes.h>
-
 #include "com/interfaces.h"
-#include "kit/method_table.h"
+#include "kit/object.h"
 
 namespace Morvane::sim::com {
 
-// The tag of slot N, for the overloads that answer it.
-template <std::size_t N>
-using At = std::integral_constant<std::size_t, N>;
+using kit::At;
 
 // Simulated objects alive in this process (an in-process server may unload at none).
 std::size_t liveObjects();
@@ -31,11 +29,10 @@ void objectDestroyed();
 }  // namespace detail
 
 template <class Interface, class Derived>
-class Object {
- public:
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
+class Object : public kit::Object<Interface, Derived> {
+  using Base = kit::Object<Interface, Derived>;
 
+ public:
   // Creates an object and hands out `interfaceId` of it with the one reference of the caller.
   template <class... Arguments>
   static int32_t create(const interfaces::Guid& interfaceId, void** object,
@@ -47,57 +44,42 @@ class Object {
     return result;
   }
 
-  void* pointer() { return &identity_; }
-
-  // Whether `pointer` is an interface pointer of an object of this class; its object if so.
+  // The object behind `pointer` when it is an interface pointer of this class, else null.
   static Derived* fromPointer(void* pointer) {
     if (pointer == nullptr) return nullptr;
-    auto* identity = static_cast<kit::Identity*>(pointer);
-    if (identity->methodTable != kit::MethodTable<Interface, Object>::get()) return nullptr;
-    return static_cast<Derived*>(static_cast<Object*>(identity->owner));
+    auto* identity = static_cast<kit::detail::Identity*>(pointer);
+    if (identity->methodTable != methodTableOfClass().load()) return nullptr;
+    return static_cast<Derived*>(static_cast<Base*>(identity->object));
   }
 
-  // --- IUnknown, called through the method table ---
-
-  int32_t queryInterface(const interfaces::Guid& iid, void** object) {
-    if (iid == interfaces::kIidUnknown || iid == Interface::interfaceId) {
-      addRef();
-      *object = pointer();
-      return platform::kOk;
-    }
-    *object = nullptr;
-    return platform::kNoInterface;
-  }
-
-  uint32_t addRef() { return ++references_; }
-
-  uint32_t release() {
-    const uint32_t left = --references_;
-    if (left == 0) std::unique_ptr<Derived>(static_cast<Derived*>(this)).reset();
-    return left;
-  }
-
-  template <std::size_t I, class... Arguments>
-  auto invoke(Arguments... arguments) {
-    constexpr auto slot = std::get<I>(Interface::slots);
-    // Nothing may unwind into the caller of a COM call: an answer that cannot be built (no
-    // memory for it) is a call that did not happen.
+  // The kit calls this for every slot; the derived class's serve overload answers it.
+  // (Self defers the look-up of serve until a slot is answered, when Derived is complete.)
+  template <std::size_t Index, class... Arguments, class Self = Derived>
+  auto answer(At<Index> slot, Arguments... arguments)
+      -> decltype(std::declval<Self&>().serve(slot, arguments...)) {
+    // An answer that cannot be built (no memory for it) is a call that did not happen.
     try {
-      return static_cast<Derived*>(this)->answer(At<slot.index>{}, arguments...);
+      return static_cast<Derived*>(this)->serve(slot, arguments...);
     } catch (...) {
       return result::invalidArgument;
     }
   }
 
+  void lastReleased() { std::unique_ptr<Derived>(static_cast<Derived*>(this)).reset(); }
+
  protected:
-  Object() : identity_{kit::MethodTable<Interface, Object>::get(), this} {
+  Object() {
+    methodTableOfClass() = static_cast<kit::detail::Identity*>(this->pointer())->methodTable;
     detail::objectCreated();
   }
   ~Object() { detail::objectDestroyed(); }
 
  private:
-  kit::Identity identity_;
-  std::atomic<uint32_t> references_{0};
+  // The method table of the class, known once an object of it exists.
+  static std::atomic<const platform::AnyEntry*>& methodTableOfClass() {
+    static std::atomic<const platform::AnyEntry*> table{nullptr};
+    return table;
+  }
 };
 
 }  // namespace Morvane::sim::com
