@@ -69,24 +69,34 @@ step() {
   fi
 }
 
-# lane FUNCTION ARGS...: runs the steps of FUNCTION in the background, beside other lanes;
-# each lane stops at its own first failing step. wait_lanes collects them.
+# lane FUNCTION ARGS...: runs the steps of FUNCTION in the background, beside other lanes,
+# in a process group of its own; each lane stops at its own first failing step. wait_lanes
+# collects them.
 lane() {
+  set -m
   (MORVANE_IN_LANE=1 "$@") &
+  set +m
   MORVANE_LANES+=($!)
 }
 
-# wait_lanes: waits for every lane; if any failed, ends the script with the closing line.
+# wait_lanes: waits for every lane. The first lane that fails stops the others (their whole
+# process groups: compilers, test runners, emulators), and the script ends with the closing line.
 wait_lanes() {
-  local failed=0 pid
-  for pid in "${MORVANE_LANES[@]}"; do
-    wait "$pid" || failed=$((failed + 1))
+  local finished pending pid
+  while [ ${#MORVANE_LANES[@]} -gt 0 ]; do
+    if ! wait -n -p finished "${MORVANE_LANES[@]}"; then
+      for pending in "${MORVANE_LANES[@]}"; do
+        [ "$pending" = "$finished" ] || kill -TERM -- "-$pending" 2>/dev/null || true
+      done
+      wait 2>/dev/null || true
+      MORVANE_LANES=()
+      echo "steps: $(passed_count) passed, 1 failed"
+      exit 1
+    fi
+    pending=()
+    for pid in "${MORVANE_LANES[@]}"; do [ "$pid" = "$finished" ] || pending+=("$pid"); done
+    MORVANE_LANES=("${pending[@]}")
   done
-  MORVANE_LANES=()
-  if [ "$failed" -ne 0 ]; then
-    echo "steps: $(passed_count) passed, $failed failed"
-    exit 1
-  fi
 }
 
 summary() {
