@@ -92,22 +92,29 @@ std::vector<const sim::UnitDescription*> activeUnits(const CpuDescription& cpu) 
   return units;
 }
 
-TEST_F(UsualOrder, AnIqrCpuTellsItsModelAndProductNumbersFromItsSlotTable) {
-  const CpuDescription& cpu = cpuOf(Series::IQR);
-  auto communication = openTo(MRVCommunicationW::CreateCommunicationW, cpu);
-  auto cpuSystem = attachedTo(MRVCpuSystemW::CreateCpuSystemW, *communication);
+std::vector<const sim::UnitDescription*> allUnits(const CpuDescription& cpu) {
+  std::vector<const sim::UnitDescription*> units;
+  for (const auto& unit : cpu.units) units.push_back(&unit);
+  return units;
+}
 
+// The CPU's model name and product number, and the product numbers of `expected`, in order.
+template <class Communication, class CpuSystem>
+void expectCpuAndUnits(const CpuDescription& cpu,
+                       int32_t (*communicationFactory)(std::unique_ptr<Communication>&),
+                       int32_t (*cpuSystemFactory)(std::unique_ptr<CpuSystem>&),
+                       const std::vector<const sim::UnitDescription*>& expected) {
+  auto communication = openTo(communicationFactory, cpu);
+  auto cpuSystem = attachedTo(cpuSystemFactory, *communication);
   String name;
   EXPECT_EQ(cpuSystem->CheckCPUType(name), 0);
   EXPECT_EQ(name, u16(cpu.model));
   String productNumber;
   EXPECT_EQ(cpuSystem->GetCpuProductNumberInformation(productNumber), 0);
   EXPECT_EQ(productNumber, u16(cpu.productNumber));
-
   std::vector<ProductNumInfo> units;
   EXPECT_EQ(cpuSystem->GetUnitProductNumberInformation(units), 0);
-  const auto expected = activeUnits(cpu);
-  ASSERT_EQ(units.size(), expected.size());
+  ASSERT_EQ(units.size(), expected.size()) << cpu.id;
   for (std::size_t i = 0; i < units.size(); ++i) {
     EXPECT_EQ(units[i].SlotNum, expected[i]->slot);
     EXPECT_EQ(units[i].IoNum, expected[i]->startIo);
@@ -115,6 +122,19 @@ TEST_F(UsualOrder, AnIqrCpuTellsItsModelAndProductNumbersFromItsSlotTable) {
   }
   EXPECT_EQ(cpuSystem->Detach(), 0);
   EXPECT_EQ(communication->Close(), 0);
+}
+
+// IQR: from the slot table, the active units by slot; Q and L: the product-number table's
+// entries in the table's order.
+TEST_F(UsualOrder, EachSeriesTellsItsModelAndProductNumbers) {
+  const CpuDescription& iqr = cpuOf(Series::IQR);
+  expectCpuAndUnits(iqr, MRVCommunicationW::CreateCommunicationW, MRVCpuSystemW::CreateCpuSystemW,
+                    activeUnits(iqr));
+  for (const Series series : {Series::Q, Series::L}) {
+    const CpuDescription& cpu = cpuOf(series);
+    expectCpuAndUnits(cpu, MRVCommunication::CreateCommunication, MRVCpuSystem::CreateCpuSystem,
+                      allUnits(cpu));
+  }
 }
 
 TEST_F(UsualOrder, RawSystemInformationAnswersTheThreeRequestsOnceTheAccessEnds) {
@@ -136,28 +156,6 @@ TEST_F(UsualOrder, RawSystemInformationAnswersTheThreeRequestsOnceTheAccessEnds)
   ASSERT_GE(answer.size(), 2 + 2 * (1 + 65));
   EXPECT_EQ(answer[0] | answer[1] << 8, 3);
   EXPECT_EQ(answer[2] | answer[3] << 8, 65) << "the slot-status block holds a word per position";
-}
-
-TEST_F(UsualOrder, QAndLCpusTellTheirProductNumbersFromTheTable) {
-  for (const Series series : {Series::Q, Series::L}) {
-    const CpuDescription& cpu = cpuOf(series);
-    auto communication = openTo(MRVCommunication::CreateCommunication, cpu);
-    auto cpuSystem = attachedTo(MRVCpuSystem::CreateCpuSystem, *communication);
-    String name;
-    EXPECT_EQ(cpuSystem->CheckCPUType(name), 0);
-    EXPECT_EQ(name, u16(cpu.model));
-    String productNumber;
-    EXPECT_EQ(cpuSystem->GetCpuProductNumberInformation(productNumber), 0);
-    EXPECT_EQ(productNumber, u16(cpu.productNumber));
-    std::vector<ProductNumInfo> units;
-    EXPECT_EQ(cpuSystem->GetUnitProductNumberInformation(units), 0);
-    ASSERT_EQ(units.size(), cpu.units.size()) << cpu.id;
-    for (std::size_t i = 0; i < units.size(); ++i) {
-      EXPECT_EQ(units[i].SlotNum, cpu.units[i].slot);
-      EXPECT_EQ(units[i].IoNum, cpu.units[i].startIo);
-      EXPECT_EQ(units[i].ProductNum, u16(cpu.units[i].productNumber));
-    }
-  }
 }
 
 // The models that each search lists (the further start I/O condition of three ANSI rows aside).

@@ -16,18 +16,26 @@ constexpr std::size_t kMostNameUnits = 64;
 // allocated for it.
 constexpr std::size_t kMostElements = std::size_t{1} << 24;
 
-// The elements that `count` covers on the device `name`, or the code of a name that is none.
-struct Extent {
+// A block as a request names it: the device text and the elements that `count` covers on it,
+// or the code of a request that names none.
+struct Block {
   int32_t result = result::ok;
+  std::string device;
   std::size_t elements = 0;
 };
 
-Extent extentOf(const std::string& name, uint32_t count) {
-  const ParsedDevice parsed = parseDeviceName(name);
-  if (parsed.result != result::ok) return {parsed.result, 0};
+Block refused(int32_t result) { return {result, std::string(), 0}; }
+
+template <class Kind>
+Block blockOf(const typename Kind::Unit* name, uint32_t count, bool hasElements) {
+  const auto device = textAt<Kind>(name, kMostNameUnits);
+  if (!device) return refused(result::invalidArgument);
+  const ParsedDevice parsed = parseDeviceName(*device);
+  if (parsed.result != result::ok) return refused(parsed.result);
   const std::size_t elements = elementsFor(deviceInfo(parsed.address.code).kind, count);
-  if (elements > kMostElements) return {result::outOfRange, 0};
-  return {result::ok, elements};
+  if (elements > kMostElements) return refused(result::outOfRange);
+  if (elements > 0 && !hasElements) return refused(result::invalidArgument);
+  return {result::ok, *device, elements};
 }
 
 }  // namespace
@@ -37,13 +45,10 @@ int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
     At<Interface::ReadDirect.index> /*slot*/, uint32_t count, const typename Kind::Unit* name,
     Element* elements) {
   return this->through(Operation::BlockRead, [&](CpuIndex cpu, const FaultDecision&) {
-    const auto device = textAt<Kind>(name, kMostNameUnits);
-    if (!device) return result::invalidArgument;
-    const Extent extent = extentOf(*device, count);
-    if (extent.result != result::ok) return extent.result;
-    if (extent.elements > 0 && elements == nullptr) return result::invalidArgument;
-    std::vector<uint16_t> values(extent.elements);
-    const int32_t read = this->plant().readBlock(cpu, *device, count, values);
+    const Block block = blockOf<Kind>(name, count, elements != nullptr);
+    if (block.result != result::ok) return block.result;
+    std::vector<uint16_t> values(block.elements);
+    const int32_t read = this->plant().readBlock(cpu, block.device, count, values);
     if (read != result::ok) return read;
     for (std::size_t i = 0; i < values.size(); ++i) elements[i] = values[i];
     return result::ok;
@@ -55,14 +60,11 @@ int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
     At<Interface::WriteDirect.index> /*slot*/, uint32_t count, const typename Kind::Unit* name,
     const Element* elements) {
   return this->through(Operation::BlockWrite, [&](CpuIndex cpu, const FaultDecision&) {
-    const auto device = textAt<Kind>(name, kMostNameUnits);
-    if (!device) return result::invalidArgument;
-    const Extent extent = extentOf(*device, count);
-    if (extent.result != result::ok) return extent.result;
-    if (extent.elements > 0 && elements == nullptr) return result::invalidArgument;
-    std::vector<uint16_t> values(extent.elements);
+    const Block block = blockOf<Kind>(name, count, elements != nullptr);
+    if (block.result != result::ok) return block.result;
+    std::vector<uint16_t> values(block.elements);
     for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint16_t>(elements[i]);
-    return this->plant().writeBlock(cpu, *device, count, values);
+    return this->plant().writeBlock(cpu, block.device, count, values);
   });
 }
 
