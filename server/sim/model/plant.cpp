@@ -1,4 +1,4 @@
-// The plant: its CPUs and their memory, the connections to them, faults and reactions.
+// The plant: its CPUs with their memory and rules, the faults it holds and its reactions.
 #include "morvane/sim/plant.h"
 
 #include <fstream>
@@ -15,10 +15,6 @@
 namespace Morvane::sim {
 
 namespace {
-constexpr int32_t protocolTcp = 5;
-constexpr int32_t protocolUdp = 8;
-constexpr int32_t protocolUsb = 13;
-
 // A tick rule with its devices parsed.
 struct ResolvedRule {
   TickRule rule;
@@ -126,92 +122,6 @@ std::optional<WriteEvent> apply(const ResolvedRule& rule, DeviceMemory& memory, 
   return WriteEvent{cpu, written, count};
 }
 }  // namespace
-
-// --- Connection ------------------------------------------------------------------------------
-
-Connection::Connection(std::shared_ptr<Plant> plant) : plant_(std::move(plant)) {}
-
-int32_t Connection::open(const OpenParameters& parameters) {
-  std::optional<CpuIndex> cpu;
-  if (parameters.protocol == protocolTcp || parameters.protocol == protocolUdp) {
-    cpu = plant_->findByHost(parameters.hostAddress);
-  } else if (parameters.protocol == protocolUsb) {
-    cpu = plant_->findUsb();
-  } else {
-    return result::unsupportedProtocol;
-  }
-  if (!cpu) return result::noCpuAtHost;
-  const CpuDescription& description = plant_->cpu(*cpu);
-  if (parameters.cpuType != 0 && parameters.cpuType != description.cpuType &&
-      parameters.cpuType != scenario::seriesDefaultCpuType(description.series)) {
-    return result::cpuTypeMismatch;
-  }
-  const std::scoped_lock lock(mutex_);
-  if (cpu_) return result::alreadyOpen;
-  cpu_ = cpu;
-  dropped_ = false;
-  calls_ = 0;
-  return result::ok;
-}
-
-int32_t Connection::close() {
-  const std::scoped_lock lock(mutex_);
-  if (!cpu_) return result::notOpen;
-  cpu_.reset();
-  return result::ok;
-}
-
-bool Connection::isOpen() const {
-  const std::scoped_lock lock(mutex_);
-  return cpu_.has_value();
-}
-
-std::optional<CpuIndex> Connection::cpu() const {
-  const std::scoped_lock lock(mutex_);
-  return cpu_;
-}
-
-FaultDecision Connection::beforeCall(Operation operation) {
-  const FaultDecision decision = plant_->beforeCall(operation);
-  const std::optional<uint32_t> dropAfter = plant_->dropAfterCalls();
-  const std::scoped_lock lock(mutex_);
-  if (!cpu_) return {result::notOpen};
-  if (dropped_) return {result::connectionDropped};
-  ++calls_;
-  if (dropAfter && calls_ > *dropAfter) {
-    dropped_ = true;
-    return {result::connectionDropped};
-  }
-  return decision;
-}
-
-// --- Subscription ----------------------------------------------------------------------------
-
-Subscription::Subscription(std::weak_ptr<Plant> plant, uint64_t id)
-    : plant_(std::move(plant)), id_(id) {}
-
-Subscription::Subscription(Subscription&& other) noexcept
-    : plant_(std::move(other.plant_)), id_(other.id_) {
-  other.id_ = 0;
-}
-
-Subscription& Subscription::operator=(Subscription&& other) noexcept {
-  if (this != &other) {
-    reset();
-    plant_ = std::move(other.plant_);
-    id_ = other.id_;
-    other.id_ = 0;
-  }
-  return *this;
-}
-
-Subscription::~Subscription() { reset(); }
-
-void Subscription::reset() {
-  if (const auto plant = plant_.lock(); plant && id_ != 0) plant->unsubscribe(id_);
-  id_ = 0;
-  plant_.reset();
-}
 
 // --- Plant: making and writing out ------------------------------------------------------------
 
@@ -496,36 +406,5 @@ uint64_t Plant::tickCount() const { return state_->ticks; }
 std::chrono::milliseconds Plant::clockPeriod() const noexcept { return state_->clockPeriod; }
 
 void Plant::unsubscribe(uint64_t id) { state_->reactions.remove(id); }
-
-// --- Clock -----------------------------------------------------------------------------------
-
-struct Clock::Runner {
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool stop = false;
-  std::thread thread;
-};
-
-Clock::Clock(std::shared_ptr<Plant> plant, std::chrono::milliseconds period)
-    : runner_(std::make_unique<Runner>()) {
-  if (period.count() <= 0) throw std::invalid_argument("a clock needs a period above 0");
-  runner_->thread = std::thread([runner = runner_.get(), plant = std::move(plant), period] {
-    std::unique_lock lock(runner->mutex);
-    while (!runner->wake.wait_for(lock, period, [runner] { return runner->stop; })) {
-      lock.unlock();
-      plant->advance();
-      lock.lock();
-    }
-  });
-}
-
-Clock::~Clock() {
-  {
-    const std::scoped_lock lock(runner_->mutex);
-    runner_->stop = true;
-    runner_->wake.notify_all();
-  }
-  runner_->thread.join();
-}
 
 }  // namespace Morvane::sim
