@@ -2,7 +2,7 @@
 #include "morvane/sim/plant.h"
 
 #include <fstream>
-#include <shared_mutex>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -39,7 +39,10 @@ struct CpuState {
       : description(std::move(d)), memory(scenario::deviceSizes(description)) {}
 
   CpuDescription description;
-  mutable std::shared_mutex mutex;  // guards memory and rules
+  // Guards memory and rules. A plain mutex, not a reader-writer lock: the MinGW runtime's
+  // reader-writer lock let a reader in beside a writer under load (a reader saw half a block),
+  // and a block copy is short enough that readers lose nothing by taking turns.
+  mutable std::mutex mutex;
   DeviceMemory memory;
   std::vector<ResolvedRule> rules;
 };
@@ -162,7 +165,7 @@ std::string Plant::toJson() const {
   description.faults = state_->faults.settings();
   description.clockPeriod = state_->clockPeriod;
   for (const auto& cpu : state_->cpus) {
-    const std::shared_lock lock(cpu->mutex);
+    const std::scoped_lock lock(cpu->mutex);
     CpuDescription copy = cpu->description;
     copy.memory = imageOf(cpu->memory);
     copy.tickRules.clear();
@@ -239,7 +242,7 @@ int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
   const CpuState& state = *state_->cpus[cpu];
   const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
   if (target.result != 0 || count == 0) return target.result;
-  const std::shared_lock lock(state.mutex);
+  const std::scoped_lock lock(state.mutex);
   state.memory.read(target.address, count, elements);
   return result::ok;
 }
@@ -251,7 +254,7 @@ int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
   const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
   if (target.result != 0 || count == 0) return target.result;
   {
-    const std::unique_lock lock(state.mutex);
+    const std::scoped_lock lock(state.mutex);
     state.memory.write(target.address, count, elements);
   }
   state_->reactions.written({cpu, target.address, count});
@@ -288,7 +291,7 @@ int32_t Plant::readRandom(CpuIndex cpu, const RandomRequest& request, RandomValu
     if (const int32_t code = add(*names, words); code != 0) return code;
   }
   RandomValues read;
-  const std::shared_lock lock(state.mutex);
+  const std::scoped_lock lock(state.mutex);
   for (const Item& item : items) {
     if (item.words == 0) {
       read.bits.push_back(state.memory.cell(item.address));
@@ -309,7 +312,7 @@ int32_t Plant::readRandom(CpuIndex cpu, const RandomRequest& request, RandomValu
 std::string Plant::memoryToJson() const {
   std::vector<std::pair<std::string, MemoryImage>> cpus;
   for (const auto& cpu : state_->cpus) {
-    const std::shared_lock lock(cpu->mutex);
+    const std::scoped_lock lock(cpu->mutex);
     cpus.emplace_back(cpu->description.id, imageOf(cpu->memory));
   }
   return scenario::writeMemory(cpus);
@@ -328,7 +331,7 @@ void Plant::loadMemory(std::string_view text, std::string_view origin) {
     loads.emplace_back(&state, &image);
   }
   for (const auto& [state, image] : loads) {
-    const std::unique_lock lock(state->mutex);
+    const std::scoped_lock lock(state->mutex);
     state->memory.clear();
     loadImage(state->memory, *image);
   }
@@ -378,7 +381,7 @@ void Plant::addTickRule(CpuIndex cpu, TickRule rule) {
   } catch (const ScenarioError& e) {
     throw std::invalid_argument(e.what());
   }
-  const std::unique_lock lock(state.mutex);
+  const std::scoped_lock lock(state.mutex);
   state.rules.push_back(resolve(rule));
 }
 
@@ -390,7 +393,7 @@ void Plant::advance(uint32_t ticks) {
       CpuState& cpu = *state_->cpus[i];
       std::vector<WriteEvent> writes;
       {
-        const std::unique_lock lock(cpu.mutex);
+        const std::scoped_lock lock(cpu.mutex);
         for (const ResolvedRule& rule : cpu.rules) {
           if (auto write = apply(rule, cpu.memory, i)) writes.push_back(*write);
         }
