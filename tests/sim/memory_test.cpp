@@ -4,6 +4,7 @@
 #include <morvane/sim/plant.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "plant_fixture.h"
@@ -105,26 +106,28 @@ TEST_F(Memory, RandomReadWithOneBadNameReadsNothing) {
   }
 }
 
-// Writers fill a block with one value each; readers must only ever see a block of one value.
+// For a second, writers fill a block with one value each while readers check that they only
+// ever see a block of one value. A time, not a count, bounds it: under valgrind the readers get
+// the lock far less often.
 TEST_F(Memory, ReadersNeverSeeHalfABlock) {
   constexpr uint32_t words = 256;
-  std::atomic<bool> stop{false};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
   std::atomic<int> torn{0};
   std::vector<std::thread> threads;
   for (uint16_t writer = 1; writer <= 2; ++writer) {
     threads.emplace_back([&, writer] {
       std::vector<uint16_t> block(words);
-      for (uint16_t round = 0; !stop; ++round) {
+      for (uint16_t round = 0; std::chrono::steady_clock::now() < end; ++round) {
         std::fill(block.begin(), block.end(), static_cast<uint16_t>(writer * 1000 + round % 500));
         plant->writeBlock(iqr, "D1000", words, block);
         plant->writeBlock(iqr, "M4096", words * 16, block);
       }
     });
   }
-  for (int reader = 0; reader < 2; ++reader) {
+  for (int reader = 0; reader < 4; ++reader) {
     threads.emplace_back([&] {
       std::vector<uint16_t> block(words);
-      for (int n = 0; n < 2000; ++n) {
+      while (std::chrono::steady_clock::now() < end) {
         for (const char* device : {"D1000", "M4096"}) {
           const uint32_t count = device[0] == 'M' ? words * 16 : words;
           plant->readBlock(iqr, device, count, block);
@@ -137,11 +140,7 @@ TEST_F(Memory, ReadersNeverSeeHalfABlock) {
       }
     });
   }
-  threads[2].join();
-  threads[3].join();
-  stop = true;
-  threads[0].join();
-  threads[1].join();
+  for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(torn, 0);
 }
 
