@@ -4,7 +4,8 @@
 MORVANE_PACKAGES=(cmake make g++-multilib libc6:i386 libgtest-dev:i386 libgmock-dev:i386
                   libbenchmark-dev:i386 g++-mingw-w64-i686 wine wine32:i386 valgrind
                   libc6-dbg:i386 clang-format clang libclang-rt-14-dev doxygen nlohmann-json3-dev
-                  libasio-dev libmsgpack-cxx-dev libcli11-dev libgtest-dev:amd64)
+                  libasio-dev libmsgpack-cxx-dev libcli11-dev libgtest-dev:amd64
+                  pkg-config)
 
 require_packages() {
   local missing=() package
