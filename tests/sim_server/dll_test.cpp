@@ -29,7 +29,7 @@ std::wstring serverDll() {
 
 struct Ran {
   DWORD exitCode = 0xFFFFFFFF;
-  std::string errors;  // what the program wrote to its standard error
+  std::string output;  // what the program wrote to its standard output and error
 };
 
 Ran run(std::wstring commandLine) {
@@ -52,7 +52,7 @@ Ran run(std::wstring commandLine) {
     char buffer[512];
     DWORD got = 0;
     while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-      ran.errors.append(buffer, got);
+      ran.output.append(buffer, got);
     }
     WaitForSingleObject(process.hProcess, INFINITE);
     GetExitCodeProcess(process.hProcess, &ran.exitCode);
@@ -60,6 +60,18 @@ Ran run(std::wstring commandLine) {
     CloseHandle(process.hProcess);
   }
   CloseHandle(readEnd);
+  return ran;
+}
+
+// The client program next to this test, run with MORVANE_SIM_SCENARIO naming `scenario`.
+Ran clientWithScenario(const std::wstring& scenario) {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring client(path, length);
+  client = client.substr(0, client.find_last_of(L'\\') + 1) + L"sim_dll_client.exe";
+  SetEnvironmentVariableW(L"MORVANE_SIM_SCENARIO", scenario.c_str());
+  Ran ran = run(L"\"" + client + L"\"");
+  SetEnvironmentVariableW(L"MORVANE_SIM_SCENARIO", nullptr);
   return ran;
 }
 
@@ -126,6 +138,46 @@ TEST_F(ServerDll, RegisteredWithRegsvr32ItServesTheLibrarysFactoriesFromTheRegis
   EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered);
 }
 
+// A scenario file in the temporary folder, removed at the end.
+class ScenarioFile {
+ public:
+  explicit ScenarioFile(const std::string& text) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    path_ = std::wstring(folder) + L"morvane-sim-dll-test.json";
+    const HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+  }
+  ~ScenarioFile() { DeleteFileW(path_.c_str()); }
+  ScenarioFile(const ScenarioFile&) = delete;
+  ScenarioFile& operator=(const ScenarioFile&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+TEST_F(ServerDll, AProgramGetsThePlantOfTheScenarioThatTheEnvironmentNames) {
+  ASSERT_EQ(regsvr32(L"/s").exitCode, 0U);
+  const ScenarioFile one(
+      R"({"cpus": [{"id": "only", "series": "Q", "model": "Q99SCENARIO", "ip": "10.1.2.3"}]})");
+  const Ran ran = clientWithScenario(one.path());
+  EXPECT_EQ(ran.exitCode, 0U) << ran.output;
+  EXPECT_EQ(ran.output.rfind("found 1 Q99SCENARIO", 0), 0U) << ran.output;
+
+  // A bad file: one line that names it, and no object.
+  const ScenarioFile bad(R"({"cpus": [{"id": "only", "series": "X"}]})");
+  const Ran refused = clientWithScenario(bad.path());
+  EXPECT_NE(refused.exitCode, 0U);
+  EXPECT_NE(refused.output.find("morvane-sim: "), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("morvane-sim-dll-test.json:1:"), std::string::npos)
+      << refused.output;
+  EXPECT_NE(refused.output.find("created 0x80004005"), std::string::npos) << refused.output;
+}
+
 TEST_F(ServerDll, AClassOfAnotherServerIsNeitherReplacedNorRemoved) {
   HKEY held = nullptr;
   const std::wstring heldServer = std::wstring(kHeldClass) + L"\\InprocServer32";
@@ -138,8 +190,8 @@ TEST_F(ServerDll, AClassOfAnotherServerIsNeitherReplacedNorRemoved) {
 
   const Ran refused = regsvr32(L"/s");
   EXPECT_NE(refused.exitCode, 0U);
-  EXPECT_NE(refused.errors.find("ESSystemW"), std::string::npos) << refused.errors;
-  EXPECT_NE(refused.errors.find("other-server.dll"), std::string::npos) << refused.errors;
+  EXPECT_NE(refused.output.find("ESSystemW"), std::string::npos) << refused.output;
+  EXPECT_NE(refused.output.find("other-server.dll"), std::string::npos) << refused.output;
   EXPECT_FALSE(classKeyExists(kCommunicationWClass)) << "nothing was registered";
   EXPECT_EQ(serverOf(kHeldClass), kForeignServer);
 
