@@ -145,12 +145,12 @@ void runCcLink(Context& context) {
   Table table({{"slot", Table::Align::Right},
                {"I/O", Table::Align::Right},
                {"model"},
-               {"network"},
+               {"IE Field"},
                {"product number"},
                {"serial number"}});
   for (const PlcUnitInfo& unit : masters)
     table.add({std::to_string(unit.SlotNum), number(unit.XyTop, context.options.output.hex),
-               unitTypeName(unit.UnitType), unit.IsEtherAndIEField ? "CC-Link IE Field" : "CC-Link",
+               unitTypeName(unit.UnitType), unit.IsEtherAndIEField ? "yes" : "no",
                utf8(unit.ProductNum), utf8(unit.SerialNum)});
   context.console.out << table.render();
 }

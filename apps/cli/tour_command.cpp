@@ -69,8 +69,8 @@ void runTour(Context& context) {
   std::vector<std::string> masters;
   for (const PlcUnitInfo& unit : plc->ccLinkMasters())
     masters.push_back(unitTypeName(unit.UnitType) + " in slot " + std::to_string(unit.SlotNum));
-  tour.step("masters",
-            std::to_string(masters.size()) + " CC-Link masters: " + joined(masters, ", "));
+  tour.step("masters", std::to_string(masters.size()) +
+                           " units from the CC-Link master search: " + joined(masters, ", "));
 
   const std::vector<uint64_t> written{1, 2, 3, 4};
   plc->write("D100", written, {});
