@@ -1,18 +1,19 @@
-// The cost of creating, using and releasing a wrapper, against a bare slot call.
-#include <benchmark/benchmark.h>
-
-#include <morvane/interfaces/server.h>
+// Creating and releasing a wrapper, and a slot call with nothing to do but the released check
+// (IsAccess), each against the same work done by hand on the same server.
 #include <morvane/morvane.h>
 
-#include "foundation/slot.h"
+#include <memory>
+
+#include "bare_object.h"
 #include "null_server.h"
+#include "pairs.h"
 
 namespace Morvane::bench {
 namespace {
 
 using interfaces::ESCpuSystemW;
 
-void CreateAndDispose(benchmark::State& state) {
+void createAndRelease(benchmark::State& state) {
   const ComApartment apartment;
   NullServer<ESCpuSystemW> server;
   for (auto _ : state) {
@@ -20,26 +21,39 @@ void CreateAndDispose(benchmark::State& state) {
     benchmark::DoNotOptimize(MRVCpuSystemW::CreateCpuSystemW(cpu));
   }
 }
-BENCHMARK(CreateAndDispose);
 
-void IsAccessThroughTheWrapper(benchmark::State& state) {
+// CoCreateInstance, the one-pointer wrapper on the heap that the caller's unique_ptr holds, and
+// one Release.
+void createAndReleaseByHand(benchmark::State& state) {
+  const ComApartment apartment;
+  NullServer<ESCpuSystemW> server;
+  for (auto _ : state) {
+    void* pointer = nullptr;
+    benchmark::DoNotOptimize(
+        platform::createInstance(ESCpuSystemW::classId, ESCpuSystemW::interfaceId, &pointer));
+    auto wrapper = std::make_unique<void*>(pointer);
+    benchmark::DoNotOptimize(wrapper.get());
+    call(*wrapper, interfaces::unknown::Release);
+  }
+}
+const Pair kCreateAndRelease{"MRVCpuSystemW::Create+Release", &createAndRelease,
+                             &createAndReleaseByHand};
+
+void isAccess(benchmark::State& state) {
   const ComApartment apartment;
   NullServer<ESCpuSystemW> server;
   std::unique_ptr<MRVCpuSystemW> cpu;
   MRVCpuSystemW::CreateCpuSystemW(cpu);
   for (auto _ : state) benchmark::DoNotOptimize(cpu->IsAccess());
 }
-BENCHMARK(IsAccessThroughTheWrapper);
 
-void IsAccessAsABareSlotCall(benchmark::State& state) {
+void isAccessAsABareSlotCall(benchmark::State& state) {
   const ComApartment apartment;
   NullServer<ESCpuSystemW> server;
-  void* pointer = nullptr;
-  platform::createInstance(ESCpuSystemW::classId, ESCpuSystemW::interfaceId, &pointer);
-  for (auto _ : state) benchmark::DoNotOptimize(foundation::call(pointer, ESCpuSystemW::IsAccess));
-  foundation::call(pointer, interfaces::unknown::Release);
+  const BareObject<ESCpuSystemW> object;
+  for (auto _ : state) benchmark::DoNotOptimize(call(object.get(), ESCpuSystemW::IsAccess));
 }
-BENCHMARK(IsAccessAsABareSlotCall);
+const Pair kIsAccess{"MRVCpuSystemW::IsAccess", &isAccess, &isAccessAsABareSlotCall};
 
 }  // namespace
 }  // namespace Morvane::bench

@@ -1,0 +1,68 @@
+// Text conversions for the baselines, written out by hand: Windows-1252, the code page of every
+// thread of this build unless it chooses another, and UTF-16 fields read little-endian.
+#pragma once
+
+#include <morvane/records.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace Morvane::bench {
+
+// The characters of the bytes 0x80 to 0x9F; every other byte is the character of its own value.
+inline constexpr std::array<char16_t, 32> kRow80 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+inline char16_t fromAnsi(uint8_t byte) {
+  return byte >= 0x80 && byte <= 0x9F ? kRow80[byte - 0x80U] : char16_t{byte};
+}
+
+inline char toAnsi(char16_t character) {
+  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
+    return static_cast<char>(character);
+  }
+  for (std::size_t i = 0; i < kRow80.size(); ++i) {
+    if (kRow80[i] == character) return static_cast<char>(0x80 + i);
+  }
+  return '?';
+}
+
+// The ANSI text of a field of `width` bytes, up to its first NUL.
+inline String ansiField(const uint8_t* field, std::size_t width) {
+  const void* nul = std::memchr(field, 0, width);
+  const std::size_t length =
+      nul == nullptr ? width : static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - field);
+  String text(length, u'\0');
+  for (std::size_t i = 0; i < length; ++i) text[i] = fromAnsi(field[i]);
+  return text;
+}
+
+// The UTF-16 text of a field of `width` bytes, up to its first NUL unit.
+inline String unicodeField(const uint8_t* field, std::size_t width) {
+  std::size_t length = 0;
+  while (2 * length + 1 < width && (field[2 * length] | field[2 * length + 1]) != 0) ++length;
+  String text(length, u'\0');
+  std::memcpy(text.data(), field, 2 * length);
+  return text;
+}
+
+// A NUL-terminated copy of `text` in a new buffer: the outgoing text of one call.
+inline std::unique_ptr<char[]> ansiCopy(const String& text) {
+  auto copy = std::make_unique<char[]>(text.size() + 1);
+  for (std::size_t i = 0; i < text.size(); ++i) copy[i] = toAnsi(text[i]);
+  return copy;
+}
+
+inline std::unique_ptr<char16_t[]> unicodeCopy(const String& text) {
+  auto copy = std::make_unique<char16_t[]>(text.size() + 1);
+  std::memcpy(copy.get(), text.data(), 2 * text.size());
+  return copy;
+}
+
+}  // namespace Morvane::bench
