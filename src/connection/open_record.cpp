@@ -30,12 +30,17 @@ String hostAddressText(const std::optional<std::vector<uint8_t>>& address,
     throw std::out_of_range(
         foundation::messageFor(operation, "ecmOpen.lpszHostAddress has fewer than four bytes"));
   }
-  String text;
+  // At most "255.255.255.255": the text is sized once and written digit by digit.
+  String text(15, u'\0');
+  std::size_t length = 0;
   for (std::size_t i = 0; i < 4; ++i) {
-    if (i > 0) text.push_back(u'.');
-    for (const char digit : std::to_string((*address)[i]))
-      text.push_back(static_cast<char16_t>(digit));
+    if (i > 0) text[length++] = u'.';
+    const unsigned value = (*address)[i];
+    if (value >= 100) text[length++] = static_cast<char16_t>(u'0' + value / 100);
+    if (value >= 10) text[length++] = static_cast<char16_t>(u'0' + value / 10 % 10);
+    text[length++] = static_cast<char16_t>(u'0' + value % 10);
   }
+  text.resize(length);
   return text;
 }
 

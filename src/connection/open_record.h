@@ -40,8 +40,8 @@ int32_t open(const detail::ServerObject& self, foundation::Operation operation,
   foundation::ConversionContext texts(operation);
   const void* hostText = nullptr;
   if (sendsHostAddress(ecmOpen.lProtocolType)) {
-    hostText = texts.outgoing<Text>(hostAddressText(ecmOpen.lpszHostAddress, operation),
-                                    "ecmOpen.lpszHostAddress");
+    hostText = texts.outgoingTaken<Text>(hostAddressText(ecmOpen.lpszHostAddress, operation),
+                                         "ecmOpen.lpszHostAddress");
   }
   const OpenRecord record = buildOpenRecord(ecmOpen, hostText);
   return foundation::call(server, Interface::Open, record.data());

@@ -5,6 +5,7 @@
 #include <morvane/detail/server_object.h>
 #include <morvane/records.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -114,7 +115,8 @@ int32_t writeStaged(BlockCall<Interface>& block, const std::vector<CallerElement
   using Element = typename BlockCall<Interface>::Element;
   StagingBuffer<Element> staging(countSent, {block.operation(), "arrayValue"});
   const auto written = staging.elements();
-  for (std::size_t index = 0; index < arrayValue.size() && index < written.size(); ++index) {
+  const std::size_t copied = std::min(arrayValue.size(), written.size());
+  for (std::size_t index = 0; index < copied; ++index) {
     written[index] = static_cast<Element>(arrayValue[index]);
   }
   return block.write(countSent, staging.data());

@@ -27,28 +27,68 @@ class ByteReader {
   // Whether `length` more bytes remain.
   bool holds(std::size_t length) const noexcept { return length <= bytes_.size(); }
 
-  // The next `length` bytes as a cursor of their own; this one moves past them.
-  ByteReader take(std::size_t length);
+  // The next `length` bytes as a cursor of their own; this one moves past them. Inline, with
+  // the throw out of line: decoders read every field through here.
+  ByteReader take(std::size_t length) {
+    if (!holds(length)) throwShort();
+    const ByteReader taken(bytes_.first(length));
+    bytes_ = bytes_.subspan(length);
+    return taken;
+  }
   void skip(std::size_t length) { static_cast<void>(take(length)); }
   // The bytes that remain, read by nothing.
   std::span<const uint8_t> bytes() const noexcept { return bytes_; }
 
-  uint8_t u8();
-  uint16_t u16();
-  uint32_t u32();
+  uint8_t u8() { return take(1).bytes_[0]; }
+  uint16_t u16() {
+    const auto b = take(2).bytes_;
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  }
+  uint32_t u32() {
+    const auto b = take(4).bytes_;
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  }
   // A 32-bit address, as the server's records hold them.
-  const void* address();
+  const void* address() {
+    return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u32()));
+  }
 
  private:
+  [[noreturn]] static void throwShort();
+
   std::span<const uint8_t> bytes_;
 };
 
 // Writers for records that the library builds; the offsets come from the record tables, so a
-// write outside the record is a defect of the library and raises std::out_of_range.
-void putU16(std::span<uint8_t> record, std::size_t offset, uint16_t value);
-void putU32(std::span<uint8_t> record, std::size_t offset, uint32_t value);
-void putI32(std::span<uint8_t> record, std::size_t offset, int32_t value);
+// write outside the record is a defect of the library and raises std::out_of_range. Inline, so
+// that a record of known size and offsets is built without a call or a test per field.
+[[noreturn]] void throwWritePastRecord();
+
+inline std::span<uint8_t> recordField(std::span<uint8_t> record, std::size_t offset,
+                                      std::size_t length) {
+  if (offset > record.size() || length > record.size() - offset) throwWritePastRecord();
+  return record.subspan(offset, length);
+}
+
+inline void putU16(std::span<uint8_t> record, std::size_t offset, uint16_t value) {
+  const auto b = recordField(record, offset, 2);
+  b[0] = static_cast<uint8_t>(value);
+  b[1] = static_cast<uint8_t>(value >> 8);
+}
+
+inline void putU32(std::span<uint8_t> record, std::size_t offset, uint32_t value) {
+  const auto b = recordField(record, offset, 4);
+  for (std::size_t i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline void putI32(std::span<uint8_t> record, std::size_t offset, int32_t value) {
+  putU32(record, offset, static_cast<uint32_t>(value));
+}
+
 // A 32-bit address, as the server's records hold them.
-void putAddress(std::span<uint8_t> record, std::size_t offset, const void* address);
+inline void putAddress(std::span<uint8_t> record, std::size_t offset, const void* address) {
+  putU32(record, offset, static_cast<uint32_t>(reinterpret_cast<std::uintptr_t>(address)));
+}
 
 }  // namespace Morvane::foundation

@@ -31,13 +31,19 @@ String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operati
 }
 
 template <>
-String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation operation,
-                                  const char* argument) {
-  std::u16string units;
-  for (std::size_t at = 0; at + 1 < field.size(); at += 2) {
-    units.push_back(static_cast<char16_t>(field[at] | (field[at + 1] << 8)));
-  }
-  return incomingFixed<UnicodeText>(units, operation, argument);
+String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation, const char*) {
+  // incomingFixed for UTF-16, which no conversion can refuse: only the units before the first
+  // NUL are read, into a string sized once.
+  const std::size_t units = field.size() / 2;
+  const auto unitAt = [field](std::size_t at) {
+    return static_cast<char16_t>(field[2 * at] | (field[2 * at + 1] << 8));
+  };
+  std::size_t length = 0;
+  while (length < units && unitAt(length) != u'\0') ++length;
+  String text(length, u'\0');
+  for (std::size_t at = 0; at < length; ++at) text[at] = unitAt(at);
+  if (length == units) text.resize(UnicodeText::wholeLength(text));
+  return text;
 }
 
 }  // namespace Morvane::foundation

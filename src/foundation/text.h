@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include <morvane/records.h>
 
@@ -55,6 +57,16 @@ class ConversionContext {
   template <class Kind>
   const typename Kind::Unit* outgoing(std::u16string_view text, const char* argument);
 
+  // As outgoing, taking `text` over where the kind sends UTF-16 as it is.
+  template <class Kind>
+  const typename Kind::Unit* outgoingTaken(String&& text, const char* argument) {
+    if constexpr (std::is_same_v<typename Kind::Unit, char16_t>) {
+      return store<char16_t>().keep(std::move(text));
+    } else {
+      return outgoing<Kind>(std::u16string_view(text), argument);
+    }
+  }
+
   // As above; an absent string gives a null text pointer.
   template <class Kind>
   const typename Kind::Unit* outgoingOrNull(const OptString& text, const char* argument) {
@@ -62,14 +74,27 @@ class ConversionContext {
   }
 
  private:
+  // The texts of one kind. Neither the context nor a list node ever moves, so every text keeps
+  // its address while the server holds it; the first is kept in place, since most operations
+  // convert a single text and it then needs no node of its own.
   template <class Unit>
-  std::forward_list<std::basic_string<Unit>>& store() {
-    return std::get<std::forward_list<std::basic_string<Unit>>>(texts_);
+  struct Texts {
+    std::optional<std::basic_string<Unit>> first;
+    std::forward_list<std::basic_string<Unit>> more;
+
+    const Unit* keep(std::basic_string<Unit>&& text) {
+      if (!first) return first.emplace(std::move(text)).c_str();
+      return more.emplace_front(std::move(text)).c_str();
+    }
+  };
+
+  template <class Unit>
+  Texts<Unit>& store() {
+    return std::get<Texts<Unit>>(texts_);
   }
 
   Operation operation_;
-  // List nodes never move, so the texts keep their addresses while the server holds them.
-  std::tuple<std::forward_list<std::string>, std::forward_list<std::u16string>> texts_;
+  std::tuple<Texts<char>, Texts<char16_t>> texts_;
 };
 
 // The text up to the first NUL, or all of it when it has none.
@@ -121,15 +146,10 @@ template <class Kind>
 const typename Kind::Unit* ConversionContext::outgoing(std::u16string_view text,
                                                        const char* argument) {
   using Unit = typename Kind::Unit;
-  auto& texts = store<Unit>();
-  if (text.empty()) {
-    texts.emplace_front();
-  } else {
-    auto converted = Kind::encode(text);
-    if (!converted) throwUnconvertible(operation_, argument);
-    texts.push_front(std::move(*converted));
-  }
-  return texts.front().c_str();
+  if (text.empty()) return store<Unit>().keep({});
+  auto converted = Kind::encode(text);
+  if (!converted) throwUnconvertible(operation_, argument);
+  return store<Unit>().keep(std::move(*converted));
 }
 
 template <class Kind>

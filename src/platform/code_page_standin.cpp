@@ -2,6 +2,7 @@
 // pages known here, Windows-1252 unless it chose 932. In 1252, '?' is the default character,
 // and the five bytes that 1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the
 // control characters of the same value, as Windows maps them.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -41,17 +42,17 @@ char byteOf(char16_t character) {
   return kDefaultCharacter;
 }
 
+// One character per byte either way: the result is sized once and filled in place.
 std::string windows1252FromUtf16(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char16_t character : text) out.push_back(byteOf(character));
+  std::string out(text.size(), '\0');
+  std::transform(text.begin(), text.end(), out.begin(), byteOf);
   return out;
 }
 
 std::u16string windows1252ToUtf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char byte : text) out.push_back(characterOf(static_cast<uint8_t>(byte)));
+  std::u16string out(text.size(), u'\0');
+  std::transform(text.begin(), text.end(), out.begin(),
+                 [](char byte) { return characterOf(static_cast<uint8_t>(byte)); });
   return out;
 }
 

@@ -26,9 +26,17 @@ class ServerObject {
   void* raw() const noexcept { return pointer_; }
 
   // The pointer for a call of className::operation; throws ObjectReleasedError once released.
-  void* live(const char* className, const char* operation) const;
+  // Inline, with the throw out of line, so that a live object costs one test on every call.
+  void* live(const char* className, const char* operation) const {
+    if (pointer_ == nullptr) [[unlikely]] {
+      throwReleased(className, operation);
+    }
+    return pointer_;
+  }
 
  private:
+  [[noreturn]] static void throwReleased(const char* className, const char* operation);
+
   void* pointer_ = nullptr;
 };
 
