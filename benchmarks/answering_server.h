@@ -3,58 +3,42 @@
 // The benchmarks of decoders use it, so that what they decode is what a plant would send.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <tuple>
 #include <utility>
 
 #include "kit/class_factory.h"
-#include "platform/com_runtime.h"
+#include "kit/object.h"
 
 namespace Morvane::bench {
 
 // Answer: `static constexpr auto slot` (the slot it answers) and a call operator taking that
 // slot's arguments.
 template <class Interface, class Answer>
-class AnsweringServer {
+class AnsweringServer : public kit::Object<Interface, AnsweringServer<Interface, Answer>> {
  public:
   explicit AnsweringServer(Answer answer)
       : answer_(std::move(answer)),
-        identity_{kit::MethodTable<Interface, AnsweringServer>::get(), this},
         factory_([this](const interfaces::Guid& iid, void** object) {
-          return queryInterface(iid, object);
+          return this->queryInterface(iid, object);
         }),
         registration_(Interface::classId, factory_) {}
 
-  int32_t queryInterface(const interfaces::Guid& iid, void** object) {
-    if (!(iid == interfaces::kIidUnknown || iid == Interface::interfaceId)) {
-      *object = nullptr;
-      return platform::kNoInterface;
-    }
-    addRef();
-    *object = &identity_;
-    return platform::kOk;
-  }
-  uint32_t addRef() { return ++references_; }
-  uint32_t release() { return --references_; }
-
-  template <std::size_t I, class... Arguments>
-  auto invoke(Arguments... arguments) {
-    constexpr auto slot = std::get<I>(Interface::slots);
-    if constexpr (slot.index == Answer::slot.index) {
+  template <std::size_t Index, class... Arguments>
+  auto answer(kit::At<Index>, Arguments... arguments) {
+    if constexpr (Index == Answer::slot.index) {
       return answer_(arguments...);
     } else {
-      return decltype(resultOf(slot)){};
+      return resultOf(kit::slotNumbered<Interface, Index>);
     }
   }
 
  private:
   template <class Result, class... Arguments>
-  static Result resultOf(const interfaces::Slot<Result(Arguments...)>&);
+  static Result resultOf(const interfaces::Slot<Result(Arguments...)>&) {
+    return Result{};
+  }
 
   Answer answer_;
-  kit::Identity identity_;
-  std::atomic<uint32_t> references_{0};
   kit::ClassFactory factory_;
   kit::ClassRegistration registration_;
 };

@@ -67,6 +67,9 @@ void getXYTableInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo);
 // Product block: a chain of entries, entry k for position k.
 void getProductInfo(foundation::ByteReader body, foundation::Operation operation,
                     IqrSlotInfo& slotInfo);
+// Walks the product block as getProductInfo does, reading every byte that it would read and
+// writing nothing: it throws ShortBuffer exactly where getProductInfo would.
+void checkProductInfo(foundation::ByteReader body);
 
 // The number of positions that forEachActiveSlot can visit.
 inline constexpr std::size_t kActivePositions = IqrSlotInfo::MaxSlotCount - 1;

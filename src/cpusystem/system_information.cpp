@@ -108,13 +108,17 @@ bool decodeSlotAnswer(std::span<const uint8_t> answer, foundation::Operation ope
     bytes.skip(2);  // L3
     const auto products = bytes;
 
-    // Decoded into a copy and committed whole, so a malformed answer leaves the table as it
-    // was; a valid one overwrites only what the decoders write.
-    IqrSlotInfo decoded = slotInfo;
-    getSlotInfo(slotStatus, decoded);
-    getXYTableInfo(xy, decoded);
-    getProductInfo(products, operation, decoded);
-    slotInfo = std::move(decoded);
+    // Every read is checked before the table is written, so a malformed answer leaves it as
+    // it was; a valid one overwrites only what the decoders write. (The two word blocks are
+    // read as 65 words each, all or nothing.)
+    if (!slotStatus.holds(2 * IqrSlotInfo::MaxSlotCount) ||
+        !xy.holds(2 * IqrSlotInfo::MaxSlotCount)) {
+      return false;
+    }
+    checkProductInfo(products);
+    getSlotInfo(slotStatus, slotInfo);
+    getXYTableInfo(xy, slotInfo);
+    getProductInfo(products, operation, slotInfo);
     return true;
   } catch (const foundation::ShortBuffer&) {
     return false;

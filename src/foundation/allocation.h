@@ -64,8 +64,9 @@ template <class Element>
 std::vector<Element> zeroFilled(std::size_t count, Sizing sizing, std::size_t room = 0) {
   return allocating(count, sizing, [count, room] {
     checkAllocation();
+    if (count >= room) return std::vector<Element>(count);
     std::vector<Element> elements;
-    elements.reserve(count > room ? count : room);
+    elements.reserve(room);
     elements.resize(count);
     return elements;
   });
