@@ -31,21 +31,29 @@ std::size_t unitsNeeded(const std::vector<OptString>& names, foundation::Sizing 
 
 }  // namespace
 
-// The buffer gets its final size before anything is packed: 16 units per entry, or more when the
-// present names need more. The server is told no size, so a larger buffer only keeps long names
-// inside it.
+// The buffer gets 16 units per entry, and the names are packed in one pass over the list. The
+// server is told no size, so a list whose present names need more is packed again into one
+// buffer of the size they take: that only keeps long names inside it.
 PackedNameList::PackedNameList(const std::vector<OptString>& names, foundation::Sizing sizing)
     : count_(countOf(names.size(), sizing)),
-      size_(std::max<std::size_t>(scaledCount(count_, kUnitsPerEntry, sizing),
-                                  unitsNeeded(names, sizing))),
+      size_(scaledCount(count_, kUnitsPerEntry, sizing)),
       units_(foundation::zeroFilledArray<char16_t>(size_, sizing)) {
+  if (pack(names)) return;
+  size_ = unitsNeeded(names, sizing);
+  units_ = foundation::zeroFilledArray<char16_t>(size_, sizing);
+  pack(names);
+}
+
+bool PackedNameList::pack(const std::vector<OptString>& names) {
   std::size_t position = 0;
   for (const auto& name : names) {
     if (!name) continue;
+    if (name->size() >= size_ - position) return false;  // the name and its NUL
     std::copy(name->begin(), name->end(), units_.get() + position);
     position += name->size();
     units_[position++] = u'\0';
   }
+  return true;
 }
 
 }  // namespace Morvane::device

@@ -26,6 +26,10 @@ class PackedNameList {
   std::size_t size() const noexcept { return size_; }
 
  private:
+  // Packs the present names into the buffer; false, having written only inside it, when they
+  // need more units than it has.
+  bool pack(const std::vector<OptString>& names);
+
   uint32_t count_;
   std::size_t size_;
   std::unique_ptr<char16_t[]> units_;

@@ -12,8 +12,8 @@
 
 namespace Morvane::seams {
 // Each does what the platform function of the same name does unless a test installed a seam.
-std::optional<std::string> utf16ToAnsi(std::u16string_view text);
-std::optional<std::u16string> ansiToUtf16(std::string_view text);
+bool utf16ToAnsi(std::u16string_view text, std::string& out);
+bool ansiToUtf16(std::string_view text, std::u16string& out);
 void sleepOneMillisecond();
 // Counts one buffer allocation; true when the test wants it to fail.
 bool allocationFails();

@@ -13,11 +13,11 @@ void throwUnconvertible(Operation operation, const char* argument) {
       operation, std::string(argument) + " cannot be converted through the ANSI code page"));
 }
 
-std::optional<std::string> AnsiText::encode(std::u16string_view text) {
-  return host::utf16ToAnsi(text);
+bool AnsiText::encode(std::u16string_view text, std::string& out) {
+  return host::utf16ToAnsi(text, out);
 }
 
-std::optional<String> AnsiText::decode(std::string_view text) { return host::ansiToUtf16(text); }
+bool AnsiText::decode(std::string_view text, String& out) { return host::ansiToUtf16(text, out); }
 
 std::size_t AnsiText::wholeLength(std::string_view text) {
   return platform::wholeCharactersLength(text);

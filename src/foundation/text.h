@@ -21,10 +21,12 @@
 namespace Morvane::foundation {
 
 // 8-bit text in the calling thread's ANSI code page.
+// encode and decode convert into the caller's string and return false when the code page
+// refuses the text.
 struct AnsiText {
   using Unit = char;
-  static std::optional<std::string> encode(std::u16string_view text);
-  static std::optional<String> decode(std::string_view text);
+  static bool encode(std::u16string_view text, std::string& out);
+  static bool decode(std::string_view text, String& out);
   // The length of the start of `text` that holds whole characters: without a lead byte at its
   // end whose trail byte is missing.
   static std::size_t wholeLength(std::string_view text);
@@ -33,10 +35,14 @@ struct AnsiText {
 // UTF-16 text, copied unit for unit.
 struct UnicodeText {
   using Unit = char16_t;
-  static std::optional<std::u16string> encode(std::u16string_view text) {
-    return std::u16string(text);
+  static bool encode(std::u16string_view text, std::u16string& out) {
+    out.assign(text);
+    return true;
   }
-  static std::optional<String> decode(std::u16string_view text) { return String(text); }
+  static bool decode(std::u16string_view text, String& out) {
+    out.assign(text);
+    return true;
+  }
   // Without a high surrogate at the end, whose low surrogate is missing.
   static std::size_t wholeLength(std::u16string_view text) {
     const bool pairCut = !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
@@ -82,10 +88,12 @@ class ConversionContext {
     std::optional<std::basic_string<Unit>> first;
     std::forward_list<std::basic_string<Unit>> more;
 
-    const Unit* keep(std::basic_string<Unit>&& text) {
-      if (!first) return first.emplace(std::move(text)).c_str();
-      return more.emplace_front(std::move(text)).c_str();
+    // A new empty text, converted into in place.
+    std::basic_string<Unit>& add() {
+      if (!first) return first.emplace();
+      return more.emplace_front();
     }
+    const Unit* keep(std::basic_string<Unit>&& text) { return (add() = std::move(text)).c_str(); }
   };
 
   template <class Unit>
@@ -146,19 +154,17 @@ template <class Kind>
 const typename Kind::Unit* ConversionContext::outgoing(std::u16string_view text,
                                                        const char* argument) {
   using Unit = typename Kind::Unit;
-  if (text.empty()) return store<Unit>().keep({});
-  auto converted = Kind::encode(text);
-  if (!converted) throwUnconvertible(operation_, argument);
-  return store<Unit>().keep(std::move(*converted));
+  std::basic_string<Unit>& kept = store<Unit>().add();
+  if (!text.empty() && !Kind::encode(text, kept)) throwUnconvertible(operation_, argument);
+  return kept.c_str();
 }
 
 template <class Kind>
 String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,
                 const char* argument) {
-  if (text.empty()) return String{};
-  auto converted = Kind::decode(text);
-  if (!converted) throwUnconvertible(operation, argument);
-  return std::move(*converted);
+  String converted;
+  if (!text.empty() && !Kind::decode(text, converted)) throwUnconvertible(operation, argument);
+  return converted;
 }
 
 }  // namespace Morvane::foundation

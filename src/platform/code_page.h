@@ -8,12 +8,26 @@
 
 namespace Morvane::platform {
 
-// UTF-16 to ANSI, without best-fit mapping: a character the code page lacks becomes the code
-// page's default character. nullopt when the code page refuses the text.
-std::optional<std::string> utf16ToAnsi(std::u16string_view text);
+// UTF-16 to ANSI into `out`, without best-fit mapping: a character the code page lacks becomes
+// the code page's default character. False, with `out` unspecified, when the code page refuses
+// the text. Into the caller's string, so that a decoder makes each text once, where it stays.
+bool utf16ToAnsi(std::u16string_view text, std::string& out);
 
-// ANSI to UTF-16. nullopt when the bytes cannot be converted.
-std::optional<std::u16string> ansiToUtf16(std::string_view text);
+// ANSI to UTF-16 into `out`. False, with `out` unspecified, when the bytes cannot be converted.
+bool ansiToUtf16(std::string_view text, std::u16string& out);
+
+// The same as values; nullopt when refused.
+inline std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
+  std::string out;
+  if (!utf16ToAnsi(text, out)) return std::nullopt;
+  return out;
+}
+
+inline std::optional<std::u16string> ansiToUtf16(std::string_view text) {
+  std::u16string out;
+  if (!ansiToUtf16(text, out)) return std::nullopt;
+  return out;
+}
 
 // The length of the longest start of `text` that ends after a whole character of the code
 // page: all of it, unless its last byte is a lead byte whose trail byte was cut off. Found by

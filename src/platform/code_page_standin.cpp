@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "platform/code_page.h"
 #include "platform/shift_jis_standin.h"
@@ -42,30 +43,32 @@ char byteOf(char16_t character) {
   return kDefaultCharacter;
 }
 
-// One character per byte either way: the result is sized once and filled in place.
-std::string windows1252FromUtf16(std::u16string_view text) {
-  std::string out(text.size(), '\0');
-  std::transform(text.begin(), text.end(), out.begin(), byteOf);
-  return out;
-}
-
-std::u16string windows1252ToUtf16(std::string_view text) {
-  std::u16string out(text.size(), u'\0');
-  std::transform(text.begin(), text.end(), out.begin(),
-                 [](char byte) { return characterOf(static_cast<uint8_t>(byte)); });
-  return out;
-}
-
 }  // namespace
 
-std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
-  if (tCodePage == kShiftJis) return shift_jis::encode(text);
-  return windows1252FromUtf16(text);
+// In 1252 one character per byte either way: `out` is sized once and filled in place.
+bool utf16ToAnsi(std::u16string_view text, std::string& out) {
+  if (tCodePage == kShiftJis) {
+    auto converted = shift_jis::encode(text);
+    if (!converted) return false;
+    out = std::move(*converted);
+    return true;
+  }
+  out.resize(text.size());
+  std::transform(text.begin(), text.end(), out.begin(), byteOf);
+  return true;
 }
 
-std::optional<std::u16string> ansiToUtf16(std::string_view text) {
-  if (tCodePage == kShiftJis) return shift_jis::decode(text);
-  return windows1252ToUtf16(text);
+bool ansiToUtf16(std::string_view text, std::u16string& out) {
+  if (tCodePage == kShiftJis) {
+    auto converted = shift_jis::decode(text);
+    if (!converted) return false;
+    out = std::move(*converted);
+    return true;
+  }
+  out.resize(text.size());
+  std::transform(text.begin(), text.end(), out.begin(),
+                 [](char byte) { return characterOf(static_cast<uint8_t>(byte)); });
+  return true;
 }
 
 std::size_t wholeCharactersLength(std::string_view text) {

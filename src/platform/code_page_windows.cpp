@@ -17,9 +17,10 @@ int ansiLength(const wchar_t* text, int units, DWORD flags) {
 
 }  // namespace
 
-std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
-  if (text.empty()) return std::string{};
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+bool utf16ToAnsi(std::u16string_view text, std::string& out) {
+  out.clear();
+  if (text.empty()) return true;
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int units = static_cast<int>(text.size());
   DWORD flags = WC_NO_BEST_FIT_CHARS;
@@ -30,25 +31,24 @@ std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
     flags = 0;
     bytes = ansiLength(wide, units, flags);
   }
-  if (bytes <= 0) return std::nullopt;
-  std::string out(static_cast<std::size_t>(bytes), '\0');
+  if (bytes <= 0) return false;
+  out.resize(static_cast<std::size_t>(bytes));
   const int written =
       WideCharToMultiByte(CP_THREAD_ACP, flags, wide, units, out.data(), bytes, nullptr, nullptr);
-  if (written != bytes) return std::nullopt;
-  return out;
+  return written == bytes;
 }
 
-std::optional<std::u16string> ansiToUtf16(std::string_view text) {
-  if (text.empty()) return std::u16string{};
-  if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::nullopt;
+bool ansiToUtf16(std::string_view text, std::u16string& out) {
+  out.clear();
+  if (text.empty()) return true;
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
   const int bytes = static_cast<int>(text.size());
   const int units = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes, nullptr, 0);
-  if (units <= 0) return std::nullopt;
-  std::u16string out(static_cast<std::size_t>(units), u'\0');
+  if (units <= 0) return false;
+  out.resize(static_cast<std::size_t>(units));
   const int written = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes,
                                           reinterpret_cast<wchar_t*>(out.data()), units);
-  if (written != units) return std::nullopt;
-  return out;
+  return written == units;
 }
 
 std::size_t wholeCharactersLength(std::string_view text) {

@@ -37,14 +37,14 @@ ScopedAllocationFailure::~ScopedAllocationFailure() {
 
 unsigned ScopedAllocationFailure::counted() const { return tAllocationsCounted; }
 
-std::optional<std::string> utf16ToAnsi(std::u16string_view text) {
-  if (tCodePageRefuses) return std::nullopt;
-  return platform::utf16ToAnsi(text);
+bool utf16ToAnsi(std::u16string_view text, std::string& out) {
+  if (tCodePageRefuses) return false;
+  return platform::utf16ToAnsi(text, out);
 }
 
-std::optional<std::u16string> ansiToUtf16(std::string_view text) {
-  if (tCodePageRefuses) return std::nullopt;
-  return platform::ansiToUtf16(text);
+bool ansiToUtf16(std::string_view text, std::u16string& out) {
+  if (tCodePageRefuses) return false;
+  return platform::ansiToUtf16(text, out);
 }
 
 void sleepOneMillisecond() {
