@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace Morvane::bench {
@@ -52,17 +51,14 @@ inline String unicodeField(const uint8_t* field, std::size_t width) {
   return text;
 }
 
-// A NUL-terminated copy of `text` in a new buffer: the outgoing text of one call.
-inline std::unique_ptr<char[]> ansiCopy(const String& text) {
-  auto copy = std::make_unique<char[]>(text.size() + 1);
+// A NUL-terminated copy of `text` in a new string: the outgoing text of one call, in the
+// standard owning buffer, which keeps a short text in place.
+inline std::string ansiCopy(const String& text) {
+  std::string copy(text.size(), '\0');
   for (std::size_t i = 0; i < text.size(); ++i) copy[i] = toAnsi(text[i]);
   return copy;
 }
 
-inline std::unique_ptr<char16_t[]> unicodeCopy(const String& text) {
-  auto copy = std::make_unique<char16_t[]>(text.size() + 1);
-  std::memcpy(copy.get(), text.data(), 2 * text.size());
-  return copy;
-}
+inline String unicodeCopy(const String& text) { return text; }
 
 }  // namespace Morvane::bench

@@ -47,7 +47,7 @@ void read32ByHand(benchmark::State& state) {
     const uint32_t count = sizeOf(state);
     const auto device = ansiCopy(kDevice);
     values = std::vector<uint32_t>(count);
-    benchmark::DoNotOptimize(call(server.get(), ESDeviceBlock::ReadDirect, count, device.get(),
+    benchmark::DoNotOptimize(call(server.get(), ESDeviceBlock::ReadDirect, count, device.c_str(),
                                   count == 0 ? nullptr : values.data()));
   }
 }
@@ -65,7 +65,7 @@ void read64ByHand(benchmark::State& state) {
     values = std::vector<uint64_t>(count);
     const auto staging = std::make_unique<uint32_t[]>(count);
     const int32_t result =
-        call(server.get(), ESDeviceBlock::ReadDirect, count, device.get(), staging.get());
+        call(server.get(), ESDeviceBlock::ReadDirect, count, device.c_str(), staging.get());
     for (uint32_t i = 0; i < count; ++i) values[i] = staging[i];
     benchmark::DoNotOptimize(result);
   }
@@ -88,7 +88,7 @@ void write32ByHand(benchmark::State& state) {
     const auto device = ansiCopy(kDevice);
     if (values.empty()) throw std::out_of_range("arrayValue is empty");
     benchmark::DoNotOptimize(call(server.get(), ESDeviceBlock::WriteDirect,
-                                  static_cast<uint32_t>(values.size()), device.get(),
+                                  static_cast<uint32_t>(values.size()), device.c_str(),
                                   values.data()));
   }
 }
@@ -105,7 +105,7 @@ void write64ByHand(benchmark::State& state) {
     const auto staging = std::make_unique<uint32_t[]>(count);
     for (uint32_t i = 0; i < count; ++i) staging[i] = static_cast<uint32_t>(values[i]);
     benchmark::DoNotOptimize(
-        call(server.get(), ESDeviceBlock::WriteDirect, count, device.get(), staging.get()));
+        call(server.get(), ESDeviceBlock::WriteDirect, count, device.c_str(), staging.get()));
   }
 }
 const Pair kWrite64{"MRVDeviceBlock::WriteDirect(uint64)", &write<uint64_t>, &write64ByHand,
@@ -133,7 +133,7 @@ void readWByHand(benchmark::State& state) {
     const uint32_t count = BitDevice ? length * kPoints : length;
     const auto device = unicodeCopy(kDevice);
     values = std::vector<uint64_t>(length);
-    benchmark::DoNotOptimize(call(server.get(), ESDeviceBlockW::ReadDirect, count, device.get(),
+    benchmark::DoNotOptimize(call(server.get(), ESDeviceBlockW::ReadDirect, count, device.c_str(),
                                   length == 0 ? nullptr : values.data()));
   }
 }
@@ -161,7 +161,7 @@ void writeWByHand(benchmark::State& state) {
     const auto staging = std::make_unique<uint64_t[]>(count);
     for (uint32_t i = 0; i < length; ++i) staging[i] = values[i];
     benchmark::DoNotOptimize(
-        call(server.get(), ESDeviceBlockW::WriteDirect, count, device.get(), staging.get()));
+        call(server.get(), ESDeviceBlockW::WriteDirect, count, device.c_str(), staging.get()));
   }
 }
 const Pair kWriteW{"MRVDeviceBlockW::WriteDirect(word)", &writeW<false>, &writeWByHand<false>,
