@@ -28,12 +28,9 @@ void ServerObject::release() noexcept {
   }
 }
 
-void* ServerObject::live(const char* className, const char* operation) const {
-  if (pointer_ == nullptr) {
-    throw ObjectReleasedError(
-        foundation::messageFor({className, operation}, "the object has been disposed"));
-  }
-  return pointer_;
+void ServerObject::throwReleased(const char* className, const char* operation) {
+  throw ObjectReleasedError(
+      foundation::messageFor({className, operation}, "the object has been disposed"));
 }
 
 }  // namespace Morvane::detail

@@ -27,6 +27,17 @@ struct AnsiText {
   using Unit = char;
   static bool encode(std::u16string_view text, std::string& out);
   static bool decode(std::string_view text, String& out);
+  // The same as values; nullopt when refused.
+  static std::optional<std::string> encode(std::u16string_view text) {
+    std::string out;
+    if (!encode(text, out)) return std::nullopt;
+    return out;
+  }
+  static std::optional<String> decode(std::string_view text) {
+    String out;
+    if (!decode(text, out)) return std::nullopt;
+    return out;
+  }
   // The length of the start of `text` that holds whole characters: without a lead byte at its
   // end whose trail byte is missing.
   static std::size_t wholeLength(std::string_view text);
