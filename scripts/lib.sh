@@ -5,7 +5,7 @@ MORVANE_PACKAGES=(cmake make g++-multilib libc6:i386 libgtest-dev:i386 libgmock-
                   libbenchmark-dev:i386 g++-mingw-w64-i686 wine wine32:i386 valgrind
                   libc6-dbg:i386 clang-format clang libclang-rt-14-dev doxygen nlohmann-json3-dev
                   libasio-dev libmsgpack-cxx-dev libcli11-dev libgtest-dev:amd64
-                  pkg-config)
+                  pkg-config g++-mingw-w64-x86-64-posix wine64)
 
 require_packages() {
   local missing=() package

@@ -7,6 +7,7 @@
 
 #include "host/agent.h"
 #include "host/session.h"
+#include "host/simulated_plant.h"
 #include "protocol/handshake.h"
 #include "transport/frames.h"
 
@@ -65,7 +66,10 @@ void serveClient(transport::Stream stream, uint64_t clientNumber) {
   } catch (const std::exception& error) {
     log(client + " dropped: " + error.what());
   }
+  const bool held = session.objectCount() > 0;
   session.releaseAll();
+  const std::string state = hostedServerState();
+  if (held && !state.empty()) log(client + " released; " + state);
 }
 
 }  // namespace Morvane::agent

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   settings.idle = std::chrono::seconds(idleSeconds);
   if (app.count("--sim") > 0 && (!sim || sim->empty())) sim = "default";
   if (!sim) {
-    if (const char* fromEnvironment = std::getenv("MORVANE_AGENT_SIM")) sim = fromEnvironment;
+    const char* fromEnvironment = std::getenv("MORVANE_AGENT_SIM");
+    if (fromEnvironment != nullptr && *fromEnvironment != '\0') sim = fromEnvironment;
   }
   return Morvane::agent::runWithServer(sim, [&] { return Morvane::agent::serve(settings); });
 }

@@ -13,6 +13,22 @@
 
 namespace Morvane::agent {
 
+#if MORVANE_AGENT_WITH_SIM
+namespace {
+// Whether the simulated plant is registered now (read by client threads, set before they start).
+bool hosting = false;
+}  // namespace
+#endif
+
+std::string hostedServerState() {
+#if MORVANE_AGENT_WITH_SIM
+  if (hosting) {
+    return "simulated server objects alive: " + std::to_string(sim::InProcessServer::liveObjects());
+  }
+#endif
+  return {};
+}
+
 int runWithServer(const std::optional<std::string>& scenario, const std::function<int()>& serve) {
   if (!scenario) return serve();
 #if MORVANE_AGENT_WITH_SIM
@@ -22,7 +38,10 @@ int runWithServer(const std::optional<std::string>& scenario, const std::functio
         *scenario == "default" ? sim::Plant::makeDefault() : sim::Plant::fromFile(*scenario);
     const sim::InProcessServer server(std::move(plant));
     log("hosting the simulated plant (" + *scenario + ")");
-    return serve();
+    hosting = true;
+    const int status = serve();
+    hosting = false;
+    return status;
   } catch (const sim::ScenarioError& error) {
     log(std::string("not started: ") + error.what());
     return kExitUsage;

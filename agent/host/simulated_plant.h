@@ -13,4 +13,8 @@ namespace Morvane::agent {
 // Returns serve's exit status, or kExitUsage after one line on a scenario that cannot be used.
 int runWithServer(const std::optional<std::string>& scenario, const std::function<int()>& serve);
 
+// A line on the hosted server's state for the log after a client has gone ("simulated server
+// objects alive: N"), or empty when the agent hosts no server of its own.
+std::string hostedServerState();
+
 }  // namespace Morvane::agent

@@ -1,24 +1,18 @@
-// The link on a Unix domain socket: connect or start the agent, check the serving user and the
-// greeting, and exchange messages within the call time limit.
+// Reaching the agent on Linux: its Unix domain socket, starting it with posix_spawn when none
+// answers, and the serving user checked through the kernel.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <asio/connect.hpp>
-#include <asio/io_context.hpp>
-#include <asio/read.hpp>
-#include <asio/write.hpp>
-
 #include <array>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
-#include "protocol/handshake.h"
+#include "remote/connect.h"
 #include "remote/link.h"
 #include "transport/endpoint.h"
 
@@ -30,34 +24,6 @@ namespace {
 
 using Protocol = asio::local::stream_protocol;
 using namespace std::chrono_literals;
-
-std::atomic<uint32_t> announcedVersion{protocol::kProtocolVersion};
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-std::chrono::milliseconds callTimeLimit(const AgentOptions& options) {
-  if (options.callTimeLimit.count() > 0) return options.callTimeLimit;
-  const std::string configured = environment("MORVANE_AGENT_TIMEOUT_MS");
-  if (!configured.empty()) {
-    char* end = nullptr;
-    const long long value = std::strtoll(configured.c_str(), &end, 10);
-    if (*end == '\0' && value > 0) return std::chrono::milliseconds(value);
-  }
-  return 60s;
-}
-
-std::string agentProgram(const AgentOptions& options) {
-  if (!options.executable.empty()) return options.executable;
-  const std::string configured = environment("MORVANE_AGENT");
-  if (!configured.empty()) return configured;
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw LinkError("cannot find the running program's directory: " + error.message());
-  return (self.parent_path() / "morvane-agent").string();
-}
 
 // A started agent, reaped when it ends.
 class StartedAgent {
@@ -100,144 +66,62 @@ std::vector<std::unique_ptr<StartedAgent>>& startedAgents() {
 
 }  // namespace
 
-void announceProtocolVersionForTests(uint32_t version) { announcedVersion = version; }
+namespace {
 
-struct Link::State {
-  asio::io_context io;
-  transport::Stream stream{io};
-  std::chrono::milliseconds limit{};
-
-  bool tryConnect(const std::string& path) {
-    std::error_code error;
-    stream = transport::Stream(io);
-    stream.connect(Protocol::endpoint(path), error);
-    if (error) return false;
-    // An agent that this process starts later must not hold this end of the connection open.
-    ::fcntl(stream.native_handle(), F_SETFD, FD_CLOEXEC);
-    return true;
-  }
-
-  void connect(const AgentOptions& options) {
-    const transport::Endpoint endpoint =
-        transport::userEndpoint(transport::endpointName(options.endpoint));
-    if (tryConnect(endpoint.socket)) return;
-    if (!options.startAgent) {
-      throw LinkError("no agent serves " + endpoint.socket + " (starting one is switched off)");
-    }
-    const std::string program = agentProgram(options);
-    auto agent = std::make_unique<StartedAgent>(program, transport::endpointName(options.endpoint));
-    StartedAgent& started = *agent;
-    startedAgents().push_back(std::move(agent));
-    const auto deadline = std::chrono::steady_clock::now() + options.startTimeLimit;
-    for (;;) {
-      if (tryConnect(endpoint.socket)) return;
-      const int status = started.ended();
-      // Status 3: another agent won the race to serve the endpoint; it answers soon.
-      if (status >= 0 && status != 3) {
-        throw LinkError("the agent " + program + " ended at its start with status " +
-                        std::to_string(status));
-      }
-      if (std::chrono::steady_clock::now() > deadline) {
-        throw LinkError("the agent " + program + " did not answer at " + endpoint.socket +
-                        " within " + std::to_string(options.startTimeLimit.count()) + " ms");
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-  }
-
-  void checkPeer() {
-    const uint32_t peer = transport::peerUser(stream);
-    if (peer != transport::ownUser()) {
-      throw LinkError("the agent endpoint is served by user " + std::to_string(peer) +
-                      ", not by this user");
-    }
-  }
-
-  void greet() {
-    protocol::Writer hello(protocol::kHelloFields);
-    protocol::writeHello(hello, {announcedVersion.load()});
-    std::vector<uint8_t> answer;
-    try {
-      answer = exchange(hello.finish());
-    } catch (const LinkError& error) {
-      throw LinkError(std::string(error.what()) +
-                      " at the greeting: it refuses this client (its log says why)");
-    }
-    protocol::Welcome welcome;
-    try {
-      protocol::Reader reader(answer);
-      welcome = protocol::readWelcome(reader);
-    } catch (const protocol::ProtocolError& error) {
-      throw LinkError(std::string("the endpoint answered as no Morvane agent: ") + error.what());
-    }
-    if (!welcome.accepted) throw LinkError("the agent refused this client: " + welcome.reason);
-  }
-
-  std::vector<uint8_t> exchange(std::span<const uint8_t> message) {
-    std::error_code failure;
-    std::string problem;
-    bool answered = false;
-    std::array<uint8_t, protocol::kLengthBytes> prefix{};
-    std::vector<uint8_t> payload;
-    asio::async_write(stream, asio::buffer(message.data(), message.size()),
-                      [&](std::error_code error, std::size_t) {
-                        if (error && !failure) failure = error;
-                      });
-    asio::async_read(stream, asio::buffer(prefix), [&](std::error_code error, std::size_t) {
-      if (error) {
-        failure = error;
-        return;
-      }
-      try {
-        payload.resize(protocol::payloadLength(prefix));
-      } catch (const protocol::ProtocolError& refused) {
-        problem = refused.what();
-        return;
-      }
-      asio::async_read(stream, asio::buffer(payload), [&](std::error_code rest, std::size_t) {
-        if (rest) {
-          failure = rest;
-        } else {
-          answered = true;
-        }
-      });
-    });
-    io.restart();
-    io.run_for(limit);
-    if (answered) return payload;
-    const bool timedOut = !failure && problem.empty();
-    // Ends what is still under way, so that no handler outlives this call's variables.
-    std::error_code ignored;
-    stream.close(ignored);
-    io.restart();
-    io.poll();
-    if (timedOut) {
-      throw LinkError("no answer from the agent within " + std::to_string(limit.count()) + " ms");
-    }
-    if (!problem.empty()) throw LinkError("the agent's answer broke the protocol: " + problem);
-    if (failure == asio::error::eof || failure == asio::error::connection_reset ||
-        failure == asio::error::broken_pipe) {
-      throw LinkError("the agent closed the connection (" + failure.message() + ")");
-    }
-    throw LinkError("the connection to the agent broke: " + failure.message());
-  }
-};
-
-Link::Link(const AgentOptions& options) : state_(std::make_unique<State>()) {
-  state_->limit = callTimeLimit(options);
-  try {
-    state_->connect(options);
-    state_->checkPeer();
-  } catch (const transport::TransportError& error) {
-    throw LinkError(error.what());
-  }
-  state_->greet();
+bool tryConnect(transport::Stream& stream, const std::string& path) {
+  std::error_code error;
+  stream.connect(Protocol::endpoint(path), error);
+  if (error) return false;
+  // An agent that this process starts later must not hold this end of the connection open.
+  ::fcntl(stream.native_handle(), F_SETFD, FD_CLOEXEC);
+  return true;
 }
 
-Link::~Link() = default;
+std::string selfDirectory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) throw LinkError("cannot find the running program's directory: " + error.message());
+  return self.parent_path().string();
+}
 
-std::vector<uint8_t> Link::exchange(std::span<const uint8_t> message) {
-  return state_->exchange(message);
+void connectOrStart(transport::Stream& stream, const AgentOptions& options) {
+  const std::string name = transport::endpointName(options.endpoint);
+  const transport::Endpoint endpoint = transport::userEndpoint(name);
+  if (tryConnect(stream, endpoint.socket)) return;
+  if (!options.startAgent) {
+    throw LinkError("no agent serves " + endpoint.socket + " (starting one is switched off)");
+  }
+  const std::string program = agentProgram(options, selfDirectory());
+  auto agent = std::make_unique<StartedAgent>(program, name);
+  StartedAgent& started = *agent;
+  startedAgents().push_back(std::move(agent));
+  const auto deadline = std::chrono::steady_clock::now() + options.startTimeLimit;
+  for (;;) {
+    if (tryConnect(stream, endpoint.socket)) return;
+    const int status = started.ended();
+    if (status >= 0 && status != kAnotherAgentServes) {
+      throw LinkError("the agent " + program + " ended at its start with status " +
+                      std::to_string(status));
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw LinkError("the agent " + program + " did not answer at " + endpoint.socket +
+                      " within " + std::to_string(options.startTimeLimit.count()) + " ms");
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+}  // namespace
+
+transport::Stream connectToAgent(asio::io_context& io, const AgentOptions& options) {
+  transport::Stream stream(io);
+  connectOrStart(stream, options);
+  const uint32_t peer = transport::peerUser(stream);
+  if (peer != transport::ownUser()) {
+    throw LinkError("the agent endpoint is served by user " + std::to_string(peer) +
+                    ", not by this user");
+  }
+  return stream;
 }
 
 }  // namespace Morvane::remote

@@ -22,6 +22,25 @@ extern char** environ;
 
 namespace Morvane::testing {
 
+// The text of a file (empty when there is none).
+inline std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Waits up to `limit` for `text` to appear in what `read` returns.
+template <class Read>
+bool appears(Read read, const std::string& text, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (read().find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 class AgentProcess {
  public:
   // Starts the agent of MORVANE_AGENT on `endpoint` with `arguments` and waits for its socket.
@@ -57,33 +76,17 @@ class AgentProcess {
   }
 
   // What the agent has written to standard error so far.
-  std::string log() const {
-    std::ifstream file(log_);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
+  std::string log() const { return fileText(log_); }
 
   // Waits up to `limit` for `line` to appear in the log.
   bool logs(const std::string& line,
             std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (log().find(line) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return appears([this] { return log(); }, line, limit);
   }
 
  private:
   std::filesystem::path log_;
   pid_t pid_ = 0;
 };
-
-// An endpoint name no other test, run or engineer uses at the same time.
-inline std::string uniqueEndpoint(const std::string& test) {
-  static int counter = 0;
-  return "test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter) + "-" + test;
-}
 
 }  // namespace Morvane::testing

@@ -1,12 +1,18 @@
-// Where this user's agent listens, and who is at the other end of a connection. On Linux: a Unix
-// domain socket in a directory that only the user can enter; nothing listens on a network port.
+// Where this user's agent listens, and who is at the other end of a connection. Linux: a Unix
+// domain socket in a directory that only the user can enter. Windows: a named pipe whose name
+// carries the user's security identifier, open to that user alone and to no remote client.
+// Nothing listens on a network port.
 #pragma once
 
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 
+#ifdef _WIN32
+#include <asio/windows/stream_handle.hpp>
+#else
 #include <asio/local/stream_protocol.hpp>
+#endif
 
 namespace Morvane::transport {
 
@@ -16,11 +22,32 @@ class TransportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+#ifdef _WIN32
+using Stream = asio::windows::stream_handle;
+#else
 using Stream = asio::local::stream_protocol::socket;
+#endif
 
 // The endpoint name: `requested`, else MORVANE_AGENT_ENDPOINT, else "agent". Letters, digits,
-// '.', '_' and '-' only, at most 64 characters (TransportError otherwise).
+// '.', '_' and '-' only, at most 64 characters, not starting with '.' (TransportError otherwise).
 std::string endpointName(const std::string& requested);
+
+#ifdef _WIN32
+
+// \\.\pipe\morvane-agent-<the user's SID>-<name>
+std::wstring pipeName(const std::string& name);
+
+// The first instance (FILE_FLAG_FIRST_PIPE_INSTANCE: it fails when another agent serves the
+// pipe) or a further one, owner-only, refusing remote clients, for overlapped use. Returns
+// INVALID_HANDLE_VALUE with GetLastError() set on failure.
+void* createPipeInstance(const std::wstring& pipe, bool first);
+
+// Whether the process at the other end of a pipe runs as this user (false also when that
+// cannot be learned).
+bool clientIsOwnUser(void* pipe);
+bool serverIsOwnUser(void* pipe);
+
+#else
 
 struct Endpoint {
   std::string directory;
@@ -37,5 +64,7 @@ Endpoint userEndpoint(const std::string& name);
 uint32_t ownUser();
 // The user of the process at the other end (the kernel's word, not the peer's).
 uint32_t peerUser(Stream& stream);
+
+#endif
 
 }  // namespace Morvane::transport

@@ -50,20 +50,6 @@ std::string baseDirectory() {
 
 }  // namespace
 
-std::string endpointName(const std::string& requested) {
-  std::string name = requested.empty() ? environment("MORVANE_AGENT_ENDPOINT") : requested;
-  if (name.empty()) name = "agent";
-  const bool valid = name.size() <= 64 && name.find_first_not_of(
-                                              "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS"
-                                              "TUVWXYZ0123456789._-") == std::string::npos;
-  if (!valid || name.front() == '.') {
-    throw TransportError("the agent endpoint name \"" + name +
-                         "\" may hold only letters, digits, '.', '_' and '-' (at most 64, not "
-                         "starting with '.')");
-  }
-  return name;
-}
-
 Endpoint userEndpoint(const std::string& name) {
   Endpoint endpoint;
   endpoint.directory = baseDirectory();

@@ -1,6 +1,6 @@
-// The client and the agent as separate processes: starting the agent on demand, the checks at
-// connect (who serves the endpoint, which protocol version), and every way a connection can fail
-// ending in AgentError with a message that says what happened, never in a hang.
+// The client and the agent as separate processes, on Linux: a peer of another user refused,
+// malformed messages dropping only their client, and every way a connection can fail ending in
+// AgentError with a message that says what happened, never in a hang.
 #include <gtest/gtest.h>
 
 #include <morvane/agent.h>
@@ -18,6 +18,7 @@
 #include "protocol/handshake.h"
 #include "remote/channel.h"
 #include "remote/link.h"
+#include "remote_fixture.h"
 #include "transport/frames.h"
 
 namespace Morvane {
@@ -25,42 +26,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::AgentProcess;
-using testing::uniqueEndpoint;
-
-constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154U);
-
-class RemoteTest : public ::testing::Test {
- protected:
-  explicit RemoteTest(const std::string& tag = "remote") : endpoint(uniqueEndpoint(tag)) {
-    options.endpoint = endpoint;
-    options.callTimeLimit = 20s;
-    setAgentOptions(options);
-  }
-  ~RemoteTest() override {
-    remote::Channel::instance().disconnect();
-    remote::announceProtocolVersionForTests(protocol::kProtocolVersion);
-  }
-
-  void use(const AgentOptions& changed) {
-    options = changed;
-    setAgentOptions(options);
-  }
-
-  // The AgentError message of a factory call, or "" when none was raised.
-  static std::string agentErrorOfCreate() {
-    std::unique_ptr<MRVSystemW> system;
-    try {
-      static_cast<void>(MRVSystemW::CreateSystemW(system));
-    } catch (const AgentError& error) {
-      EXPECT_EQ(system, nullptr);
-      return error.what();
-    }
-    return "";
-  }
-
-  std::string endpoint;
-  AgentOptions options;
-};
+using testing::kClassNotRegistered;
+using testing::RemoteTest;
 
 // A raw connection to the agent of `endpoint`, greeted with `version`.
 transport::Stream connectRaw(asio::io_context& io, const std::string& endpoint) {
@@ -71,45 +38,6 @@ transport::Stream connectRaw(asio::io_context& io, const std::string& endpoint) 
   transport::writeMessage(stream, hello.finish());
   static_cast<void>(transport::readMessage(stream));
   return stream;
-}
-
-TEST_F(RemoteTest, StartsTheAgentOnDemandAndPassesTheRuntimesCodeOn) {
-  // No server is registered in an agent without the simulated plant: the runtime's own code.
-  std::unique_ptr<MRVCommunicationW> communication;
-  EXPECT_EQ(MRVCommunicationW::CreateCommunicationW(communication), kClassNotRegistered);
-  EXPECT_EQ(communication, nullptr);
-  std::unique_ptr<MRVDeviceBlock> block;
-  EXPECT_EQ(MRVDeviceBlock::CreateDeviceBlock(block), kClassNotRegistered);
-}
-
-TEST_F(RemoteTest, FailuresToReachAnAgentAreAgentErrors) {
-  AgentOptions missing = options;
-  missing.executable = "/nonexistent/morvane-agent";
-  use(missing);
-  {
-    const std::string message = agentErrorOfCreate();
-    EXPECT_NE(message.find("MRVSystemW::CreateSystemW"), std::string::npos) << message;
-    EXPECT_NE(message.find("cannot start the agent /nonexistent/morvane-agent"), std::string::npos)
-        << message;
-  }
-  AgentOptions noStart = options;
-  noStart.startAgent = false;
-  use(noStart);
-  EXPECT_NE(agentErrorOfCreate().find("no agent serves"), std::string::npos);
-}
-
-TEST_F(RemoteTest, AnAgentOfAnotherVersionRefusesTheClient) {
-  remote::announceProtocolVersionForTests(protocol::kProtocolVersion + 1);
-  const std::string message = agentErrorOfCreate();
-  EXPECT_NE(message.find("the agent refused this client: this agent speaks protocol version " +
-                         std::to_string(protocol::kProtocolVersion) + ", the client version " +
-                         std::to_string(protocol::kProtocolVersion + 1)),
-            std::string::npos)
-      << message;
-  // The next connection, of the right version, is served.
-  remote::announceProtocolVersionForTests(protocol::kProtocolVersion);
-  std::unique_ptr<MRVSystemW> system;
-  EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered);
 }
 
 TEST_F(RemoteTest, APeerOfAnotherUserIsRefused) {

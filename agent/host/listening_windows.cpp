@@ -1,0 +1,135 @@
+// The agent's endpoint on Windows: instances of the user's named pipe (the first one exclusive,
+// so that two agents never serve one pipe), each connection's client checked to run as this
+// user, and the parent watched through its process handle.
+#include <windows.h>
+
+#include <asio/windows/object_handle.hpp>
+#include <asio/windows/overlapped_ptr.hpp>
+
+#include "host/listener.h"
+
+namespace Morvane::agent {
+
+namespace {
+
+std::string systemMessage(DWORD code) {
+  return std::error_code(static_cast<int>(code), std::system_category()).message();
+}
+
+}  // namespace
+
+struct ListeningEndpoint::State {
+  State(asio::io_context& context, const AgentSettings& served)
+      : io(context),
+        settings(served),
+        name(transport::endpointName(served.endpoint)),
+        pipe(transport::pipeName(name)) {
+    next = open(true);
+  }
+
+  // A new instance, wrapped for overlapped use on the io_context.
+  std::unique_ptr<transport::Stream> open(bool first) {
+    HANDLE instance = transport::createPipeInstance(pipe, first);
+    if (instance == INVALID_HANDLE_VALUE) {
+      const DWORD code = ::GetLastError();
+      if (first && code == ERROR_ACCESS_DENIED) {
+        throw EndpointServed("another agent serves the pipe of endpoint " + name);
+      }
+      throw transport::TransportError("cannot make the agent's pipe: " + systemMessage(code));
+    }
+    return std::make_unique<transport::Stream>(io, instance);
+  }
+
+  asio::io_context& io;
+  const AgentSettings& settings;
+  std::string name;
+  std::wstring pipe;
+  std::unique_ptr<transport::Stream> next;
+  bool closed = false;
+};
+
+ListeningEndpoint::ListeningEndpoint(asio::io_context& io, const AgentSettings& settings)
+    : state_(std::make_unique<State>(io, settings)) {}
+
+ListeningEndpoint::~ListeningEndpoint() = default;
+
+std::string ListeningEndpoint::where() const {
+  return "the named pipe of endpoint " + state_->name;
+}
+
+void ListeningEndpoint::acceptNext(std::function<void(transport::Stream)> admitted,
+                                   std::function<void(const std::string&)> failed) {
+  if (state_->closed) return;
+  if (!state_->next) {
+    try {
+      state_->next = state_->open(false);
+    } catch (const std::exception& error) {
+      failed(error.what());
+      return;
+    }
+  }
+  asio::windows::overlapped_ptr overlapped(state_->io, [this, admitted, failed](
+                                                           std::error_code error, std::size_t) {
+    if (state_->closed) return;
+    std::unique_ptr<transport::Stream> stream = std::move(state_->next);
+    if (error) {
+      failed(error.message());
+      return;
+    }
+    if (!state_->settings.refuseEveryPeer && transport::clientIsOwnUser(stream->native_handle())) {
+      admitted(std::move(*stream));
+      return;
+    }
+    log(std::string("refused a connection of another user") +
+        (state_->settings.refuseEveryPeer ? " (every peer refused for a test)" : "") +
+        ": only the agent's own user may connect");
+    acceptNext(admitted, failed);
+  });
+  const BOOL connected = ::ConnectNamedPipe(state_->next->native_handle(), overlapped.get());
+  const DWORD code = ::GetLastError();
+  if (!connected && code == ERROR_IO_PENDING) {
+    overlapped.release();
+  } else if (!connected && code == ERROR_PIPE_CONNECTED) {
+    // The client came between the instance's making and the wait.
+    overlapped.complete(std::error_code(), 0);
+  } else {
+    overlapped.complete(std::error_code(static_cast<int>(code), std::system_category()), 0);
+  }
+}
+
+void ListeningEndpoint::close() {
+  state_->closed = true;
+  if (state_->next) {
+    std::error_code ignored;
+    state_->next->close(ignored);
+  }
+}
+
+void ListeningEndpoint::endConnection(transport::Stream::native_handle_type connection) {
+  ::DisconnectNamedPipe(connection);
+}
+
+struct ParentWatch::State {
+  State(asio::io_context& io, int64_t parent)
+      : process(io, ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(parent))) {}
+  asio::windows::object_handle process;
+};
+
+ParentWatch::ParentWatch(asio::io_context& io, int64_t parent, std::function<void()> gone)
+    : state_(std::make_unique<State>(io, parent)) {
+  state_->process.async_wait([gone](std::error_code error) {
+    if (!error) gone();
+  });
+}
+
+ParentWatch::~ParentWatch() = default;
+
+bool ParentWatch::running(int64_t parent) {
+  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(parent));
+  if (process == nullptr) return false;
+  const bool alive = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(process);
+  return alive;
+}
+
+}  // namespace Morvane::agent

@@ -1,0 +1,146 @@
+// The usual order of use through the agent, against the simulated plant that the agent hosts
+// (the default plant): find the CPUs, open one, ask it about itself, read and write its memory,
+// and close; with the operations' out-parameters, result codes and exceptions as in-process.
+#include <morvane/errors.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "remote_fixture.h"
+
+namespace Morvane {
+namespace {
+
+using testing::RemoteTest;
+
+String u16(std::string_view text) { return String(text.begin(), text.end()); }
+
+class PlantThroughAgent : public RemoteTest {
+ protected:
+  PlantThroughAgent() {
+    // Inherited by the agent that the first factory call starts.
+    setEnvironment("MORVANE_AGENT_SIM", "default");
+  }
+  ~PlantThroughAgent() override { setEnvironment("MORVANE_AGENT_SIM", ""); }
+
+  static void setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    ::setenv(name, value, 1);
+#endif
+  }
+
+  template <class Class>
+  static std::unique_ptr<Class> made(int32_t (*factory)(std::unique_ptr<Class>&)) {
+    std::unique_ptr<Class> object;
+    EXPECT_EQ(factory(object), 0);
+    if (!object) throw std::runtime_error("no object");
+    return object;
+  }
+
+  static ECMOPEN tcpTo(std::array<uint8_t, 4> address) {
+    ECMOPEN open;
+    open.lpszHostAddress = std::vector<uint8_t>(address.begin(), address.end());
+    return open;
+  }
+};
+
+TEST_F(PlantThroughAgent, TheUsualOrderOfUse) {
+  auto communication = made(&MRVCommunicationW::CreateCommunicationW);
+  // A token, not null while live, null once released.
+  EXPECT_NE(communication->pESCommW(), nullptr);
+
+  int32_t found = -1;
+  ASSERT_EQ(communication->SearchCpuListOnEther(100, found), 0);
+  ASSERT_EQ(found, 3);
+  std::vector<CPUINFO> cpus{CPUINFO{}};
+  ASSERT_EQ(communication->GetCpuListOnEther(found, cpus), 0);
+  ASSERT_EQ(cpus.size(), 3U);
+  const auto iqr = std::find_if(cpus.begin(), cpus.end(), [](const CPUINFO& cpu) {
+    return cpu.IpAddress == std::array<uint8_t, 4>{192, 168, 3, 39};
+  });
+  ASSERT_NE(iqr, cpus.end());
+  EXPECT_EQ(iqr->Label, OptString(u"LINE-A"));
+  ASSERT_EQ(communication->Open(ECMOPEN(*iqr)), 0);
+
+  auto cpu = made(&MRVCpuSystemW::CreateCpuSystemW);
+  ASSERT_EQ(cpu->Attach(*communication), 0);
+  String name = u"stale";
+  EXPECT_EQ(cpu->CheckCPUType(name), 0);
+  EXPECT_EQ(name, u"R16SIMCPU");
+  std::vector<ProductNumInfo> units{ProductNumInfo{}};
+  EXPECT_EQ(cpu->GetUnitProductNumberInformation(units), 0);
+  EXPECT_FALSE(units.empty());
+  // Appended after what the caller's list already holds, as in-process.
+  std::vector<PlcUnitInfo> masters(1);
+  EXPECT_EQ(cpu->SearchCCLinkMaster(masters), 0);
+  EXPECT_GT(masters.size(), 1U);
+
+  auto block = made(&MRVDeviceBlockW::CreateDeviceBlockW);
+  ASSERT_EQ(block->Attach(*communication), 0);
+  EXPECT_EQ(block->IsAccess(), 0);
+  ASSERT_EQ(block->WriteDirect(u16("D100"), {7, 0xFFFF, 0}, false), 0);
+  std::vector<uint64_t> words{1, 2, 3, 4, 5};
+  ASSERT_EQ(block->ReadDirect(3, u16("D100"), words, false), 0);
+  EXPECT_EQ(words, (std::vector<uint64_t>{7, 0xFFFF, 0}));
+
+  auto random = made(&MRVDeviceRandomW::CreateDeviceRandomW);
+  ASSERT_EQ(random->Attach(*communication), 0);
+  std::vector<uint16_t> values;
+  EXPECT_EQ(random->ReadWordDirect({u"D101", u"D100"}, ErrCheckFlag::NON_ERR, values), 0);
+  EXPECT_EQ(values, (std::vector<uint16_t>{0xFFFF, 7}));
+
+  auto system = made(&MRVSystemW::CreateSystemW);
+  int32_t types = 0;
+  ASSERT_EQ(system->GetSupportCpuTypeSize(types), 0);
+  ASSERT_GT(types, 0);
+  int32_t typeNumber = 0;
+  OptString typeName;
+  EXPECT_EQ(system->GetSupportCpuType(0, typeNumber, typeName), 0);
+  EXPECT_TRUE(typeName.has_value());
+
+  EXPECT_EQ(block->Detach(), 0);
+  EXPECT_EQ(cpu->Detach(), 0);
+  EXPECT_EQ(random->Detach(), 0);
+  EXPECT_EQ(communication->Close(), 0);
+  communication->Dispose();
+  EXPECT_EQ(communication->pESCommW(), nullptr);
+  communication->Dispose();
+}
+
+TEST_F(PlantThroughAgent, TheLibrarysExceptionsAndCodesComeThroughUnchanged) {
+  auto communication = made(&MRVCommunicationW::CreateCommunicationW);
+  ECMOPEN absent;
+  absent.lpszHostAddress.reset();
+  try {
+    static_cast<void>(communication->Open(absent));
+    ADD_FAILURE() << "no NullReferenceError";
+  } catch (const NullReferenceError& error) {
+    EXPECT_NE(std::string(error.what()).find("MRVCommunicationW::Open"), std::string::npos);
+  }
+  ECMOPEN nowhere = tcpTo({10, 0, 0, 1});
+  EXPECT_NE(communication->Open(nowhere), 0);
+
+  auto block = made(&MRVDeviceBlockW::CreateDeviceBlockW);
+  std::vector<uint64_t> kept{9, 9};
+  EXPECT_THROW(static_cast<void>(block->ReadDirect(0xFFFFFFFFU, u16("D0"), kept, true)),
+               std::bad_alloc);
+  // The array was never replaced, so the caller's array is as it was.
+  EXPECT_EQ(kept, (std::vector<uint64_t>{9, 9}));
+
+  auto random = made(&MRVDeviceRandomW::CreateDeviceRandomW);
+  std::vector<uint16_t> shared;
+  std::vector<uint32_t> doubles;
+  std::vector<uint64_t> quads;
+  EXPECT_THROW(static_cast<void>(random->ReadDirect({u"M0"}, {u"D0"}, {}, {}, ErrCheckFlag::NON_ERR,
+                                                    shared, shared, doubles, quads)),
+               std::invalid_argument);
+
+  block->Dispose();
+  EXPECT_THROW(static_cast<void>(block->IsAccess()), ObjectReleasedError);
+}
+
+}  // namespace
+}  // namespace Morvane
