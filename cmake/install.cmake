@@ -42,6 +42,10 @@ set(MORVANE_PACKAGE_FLAVOUR "${MORVANE_PACKAGE_BITS}-bit ${CMAKE_SYSTEM_NAME}")
 if(MINGW)
   string(APPEND MORVANE_PACKAGE_FLAVOUR " (MinGW-w64)")
 endif()
+set(MORVANE_PACKAGE_HAS_SIM OFF)
+if(TARGET morvane_sim)
+  set(MORVANE_PACKAGE_HAS_SIM ON)
+endif()
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/MorvaneConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/MorvaneConfig.cmake
                               INSTALL_DESTINATION ${MORVANE_CMAKE_DIR})
