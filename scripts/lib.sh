@@ -6,6 +6,8 @@ MORVANE_PACKAGES=(cmake make g++-multilib libc6:i386 libgtest-dev:i386 libgmock-
                   libc6-dbg:i386 clang-format clang libclang-rt-14-dev doxygen nlohmann-json3-dev
                   libasio-dev libmsgpack-cxx-dev libcli11-dev libgtest-dev:amd64
                   pkg-config g++-mingw-w64-x86-64-posix wine64)
+# clang-tidy, for the static checks of the test command (scripts/check-tidy).
+MORVANE_PACKAGES+=(clang-tidy)
 
 require_packages() {
   local missing=() package

@@ -28,6 +28,8 @@ class NullReferenceError : public std::logic_error {
 class AllocationError : public std::bad_alloc {
  public:
   /// An error whose what() is message.
+  // The member is the text's storage, never thrown.
+  // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
   explicit AllocationError(const std::string& message) : message_(message) {}
   /// The message given to the constructor.
   const char* what() const noexcept override { return message_.what(); }

@@ -32,7 +32,7 @@ int32_t productNumbers(const detail::ServerObject& self, foundation::Operation o
   std::vector<uint8_t> table = foundation::zeroFilled<uint8_t>(cpusystem::kProductTableSize,
                                                                {operation, "the product table"});
   // Set to the buffer's size and never read back.
-  int32_t size = static_cast<int32_t>(table.size());
+  auto size = static_cast<int32_t>(table.size());
   const int32_t result =
       foundation::call(server, interfaces::ESCpuSystem::GetProductNumberInformation, unitNumber,
                        &size, table.data());

@@ -51,6 +51,8 @@ class ByteReader {
   }
   // A 32-bit address, as the server's records hold them.
   const void* address() {
+    // The server's records hold addresses as 32-bit numbers.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u32()));
   }
 

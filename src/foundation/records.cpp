@@ -56,9 +56,9 @@ UnitType unitTypeFor(SeriesType series, ConnectType connect) {
 
 }  // namespace
 
-ECMOPEN::ECMOPEN(const CPUINFO& cpuInfo) {
-  lCpuType = cpuInfo.CpuType != 0 ? cpuInfo.CpuType : defaultCpuType(cpuInfo.SeriesType);
-  lUnitType = unitTypeFor(cpuInfo.SeriesType, cpuInfo.ConnectType);
+ECMOPEN::ECMOPEN(const CPUINFO& cpuInfo)
+    : lCpuType(cpuInfo.CpuType != 0 ? cpuInfo.CpuType : defaultCpuType(cpuInfo.SeriesType)),
+      lUnitType(unitTypeFor(cpuInfo.SeriesType, cpuInfo.ConnectType)) {
   if (cpuInfo.ConnectType == ConnectType::Usb) {
     lProtocolType = ProtocolType::USB;
     lDestinationPortNumber = 0;

@@ -17,6 +17,8 @@ namespace {
 constexpr unsigned kWindows1252 = 1252;
 constexpr unsigned kShiftJis = 932;
 
+// The code page is per thread, as a thread locale makes it on Windows.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 thread_local unsigned tCodePage = kWindows1252;
 
 // Characters of the bytes 0x80 to 0x9F; every other byte is the character of its own value.

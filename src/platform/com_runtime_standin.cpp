@@ -1,5 +1,6 @@
 // The COM runtime stand-in for platforms without one: per-thread initialisation, a process
 // table of registered class objects, and creation through a class object's CreateInstance.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -24,6 +25,8 @@ constexpr std::size_t kAddRefSlot = interfaces::unknown::AddRef.index;
 constexpr std::size_t kReleaseSlot = interfaces::unknown::Release.index;
 constexpr std::size_t kCreateInstanceSlot = interfaces::IClassFactory::CreateInstance.index;
 
+// Initialisation is per thread, as the runtime keeps it.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 thread_local int tInitializeCount = 0;
 
 struct Registration {
@@ -57,11 +60,12 @@ class ClassTable {
   // Returns the most recent registration of the class with a reference added, or null.
   void* find(const Guid& classId) {
     std::scoped_lock lock(mutex_);
-    for (auto entry = entries_.rbegin(); entry != entries_.rend(); ++entry) {
-      if (entry->classId == classId) {
-        entryAs<AddRefEntry>(entry->classObject, kAddRefSlot)(entry->classObject);
-        return entry->classObject;
-      }
+    const auto entry =
+        std::find_if(entries_.rbegin(), entries_.rend(),
+                     [&classId](const Registration& r) { return r.classId == classId; });
+    if (entry != entries_.rend()) {
+      entryAs<AddRefEntry>(entry->classObject, kAddRefSlot)(entry->classObject);
+      return entry->classObject;
     }
     return nullptr;
   }
@@ -110,7 +114,7 @@ int32_t createInstance(const Guid& classId, const Guid& interfaceId, void** obje
   return result;
 }
 
-int32_t initializeThread(Apartment) { return tInitializeCount++ == 0 ? kOk : kFalse; }
+int32_t initializeThread(Apartment /*apartment*/) { return tInitializeCount++ == 0 ? kOk : kFalse; }
 
 void uninitializeThread() {
   if (tInitializeCount > 0) --tInitializeCount;

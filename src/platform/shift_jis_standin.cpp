@@ -29,6 +29,8 @@ constexpr std::array<SingleByteRange, 5> kSingleBytes = {{
     {0xFD, 0xFF, u'\uF8F1'},
 }};
 
+// iconv_open's failure value, (iconv_t)-1.
+// NOLINTNEXTLINE(performance-no-int-to-ptr)
 const iconv_t kNotOpen = reinterpret_cast<iconv_t>(static_cast<std::intptr_t>(-1));
 
 // One direction of the C library's converter, open for the length of one text.
@@ -47,7 +49,8 @@ class Converter {
   std::optional<std::string> convert(std::string_view character) {
     std::array<char, 8> out{};
     // iconv takes its input through a pointer to non-const but does not write it.
-    char* in = const_cast<char*>(character.data());
+    char* in =
+        const_cast<char*>(character.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
     std::size_t inLeft = character.size();
     char* at = out.data();
     std::size_t outLeft = out.size();
@@ -64,8 +67,8 @@ class Converter {
 };
 
 // The C library's converters, UTF-16 units little-endian.
-Converter toUtf16() { return Converter("UTF-16LE", "CP932"); }
-Converter fromUtf16() { return Converter("CP932", "UTF-16LE"); }
+Converter toUtf16() { return {"UTF-16LE", "CP932"}; }
+Converter fromUtf16() { return {"CP932", "UTF-16LE"}; }
 
 std::optional<char16_t> singleByteCharacter(uint8_t byte) {
   for (const auto& range : kSingleBytes) {
@@ -78,7 +81,7 @@ std::optional<char16_t> singleByteCharacter(uint8_t byte) {
 
 std::optional<char> singleByteOf(char16_t character) {
   for (const auto& range : kSingleBytes) {
-    const unsigned offset = static_cast<unsigned>(character - range.firstCharacter);
+    const auto offset = static_cast<unsigned>(character - range.firstCharacter);
     if (character >= range.firstCharacter && offset <= unsigned{range.last} - range.first) {
       return static_cast<char>(range.first + offset);
     }

@@ -31,7 +31,7 @@ struct CpuBytes {
 
 constexpr foundation::Operation kOperation{"MRVCommunication", "GetCpuListOnEther"};
 
-String utf16(std::string_view ascii) { return String(ascii.begin(), ascii.end()); }
+String utf16(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
 void writeAddresses(uint8_t* record, const CpuBytes& cpu) {
   std::memcpy(record, cpu.ip.data(), 4);
@@ -41,7 +41,7 @@ void writeAddresses(uint8_t* record, const CpuBytes& cpu) {
 
 // ANSI text written into a field, cut at the field's end (then without a NUL).
 void writeAnsiField(uint8_t* field, std::size_t width, const std::string& text) {
-  std::memcpy(field, text.data(), std::min(width, text.size()));
+  std::copy_n(text.data(), std::min(width, text.size()), field);
 }
 
 struct AnsiList : AnsiKind {
@@ -51,7 +51,7 @@ struct AnsiList : AnsiKind {
   static constexpr std::size_t nameUnits = 17;
 
   // _STCPULIST: name at 14 (17 bytes), label at 31 (11), comment at 42 (65).
-  static void write(uint8_t* record, const CpuBytes& cpu, std::list<std::u16string>&) {
+  static void write(uint8_t* record, const CpuBytes& cpu, std::list<std::u16string>& /*texts*/) {
     writeAddresses(record, cpu);
     writeAnsiField(record + 14, 17, cpu.name);
     if (cpu.label) writeAnsiField(record + 31, 11, *cpu.label);
@@ -98,7 +98,7 @@ class CpuList : public CommunicationTest<List> {
  protected:
   // Scripts the fetch: checks that the buffer arrives zeroed, writes `cpus` into its first
   // records and answers `result`.
-  void serve(std::vector<CpuBytes> cpus, int32_t result = 0) {
+  void serve(const std::vector<CpuBytes>& cpus, int32_t result = 0) {
     this->server.on(List::Interface::GetCpuListOnEther,
                     [this, cpus, result](int32_t count, uint8_t* buffer) {
                       EXPECT_NE(buffer, nullptr);
@@ -139,8 +139,8 @@ TYPED_TEST_SUITE(CpuList, BothLists);
 
 TYPED_TEST(CpuList, DecodesEveryRecordInOrderWithTheSeriesFromTheName) {
   struct Case {
-    CpuBytes cpu;
-    SeriesType series;
+    CpuBytes cpu{};
+    SeriesType series{};
   };
   const std::vector<Case> cases = {
       {{{192, 168, 3, 39},
@@ -163,6 +163,7 @@ TYPED_TEST(CpuList, DecodesEveryRecordInOrderWithTheSeriesFromTheName) {
       {{{2, 2, 2, 2}, {}, {}, "", "no name", ""}, SeriesType::NON},
   };
   std::vector<CpuBytes> cpus;
+  cpus.reserve(cases.size());
   for (const Case& c : cases) cpus.push_back(c.cpu);
   this->serve(cpus);
   auto list = this->callersList();
@@ -193,7 +194,7 @@ TYPED_TEST(CpuList, NameThatFillsItsFieldIsCutAtTheFieldEnd) {
 TYPED_TEST(CpuList, FailedFetchStillGivesCountRecordsAndUnwrittenOnesDecodeEmpty) {
   const CpuBytes written{
       {192, 168, 3, 40}, {255, 255, 255, 0}, {9, 8, 7, 6, 5, 4}, "R08CPU", "A", "B"};
-  const int32_t failure = static_cast<int32_t>(0x80A00101U);
+  const auto failure = static_cast<int32_t>(0x80A00101U);
   this->serve({written}, failure);
   auto list = this->callersList();
 
@@ -252,9 +253,9 @@ TYPED_TEST(CpuList, TheLimitIsTheLargestCountWhoseBufferFitsInThirtyTwoBits) {
 
 TYPED_TEST(CpuList, SearchLendsTheCallersCountAndNeverWritesItItself) {
   struct Case {
-    std::optional<int32_t> serverWrites;
-    int32_t before;
-    int32_t after;
+    std::optional<int32_t> serverWrites{};
+    int32_t before{};
+    int32_t after{};
   };
   const std::vector<Case> cases = {
       {7, 0, 7}, {std::nullopt, 42, 42}, {0, -1, 0}, {std::nullopt, -9, -9}};

@@ -125,9 +125,9 @@ TYPED_TEST(Open, EveryMemberGoesToItsOffsetAndOutOfRangeEnumerationsPassUnchange
 
 TYPED_TEST(Open, OnlyTcpAndUdpSendAHostTextAndOnlyTheyReadTheAddress) {
   struct Case {
-    ProtocolType protocol;
-    std::optional<std::vector<uint8_t>> address;
-    const char* text;  // null: offset 64 holds 0
+    ProtocolType protocol{};
+    std::optional<std::vector<uint8_t>> address{};
+    const char* text{};  // null: offset 64 holds 0
   };
   const std::vector<Case> cases = {
       {ProtocolType::TCPIP, std::vector<uint8_t>{192, 168, 3, 39}, "192.168.3.39"},
@@ -160,9 +160,9 @@ TYPED_TEST(Open, OnlyTcpAndUdpSendAHostTextAndOnlyTheyReadTheAddress) {
 
 TYPED_TEST(Open, MissingOrShortHostAddressRaisesAndNothingReachesTheServer) {
   struct Case {
-    ProtocolType protocol;
-    std::optional<std::vector<uint8_t>> address;
-    bool absent;
+    ProtocolType protocol{};
+    std::optional<std::vector<uint8_t>> address{};
+    bool absent{};
   };
   const std::vector<Case> cases = {
       {ProtocolType::TCPIP, std::nullopt, true},

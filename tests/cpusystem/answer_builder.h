@@ -49,7 +49,7 @@ struct SlotAnswer {
   bool terminator = true;  // a last entry with mark 256 closes the chain
 
   // Offsets of the block bodies in bytes().
-  std::size_t slotStatusBody() const { return 4; }
+  static std::size_t slotStatusBody() { return 4; }
   std::size_t startIoBody() const { return 6 + 2 * slotStatus.size(); }
   std::size_t productBody() const { return 8 + 2 * (slotStatus.size() + startIo.size()); }
 

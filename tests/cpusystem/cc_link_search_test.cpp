@@ -99,7 +99,8 @@ class AnsiSearch : public fake::ServerTest {
 
   // Scripts slots 21, 20 and 41 for `slots` and the unit product numbers `products`
   // (start I/O number, product number), checking the records the library lent.
-  void serve(std::vector<AnsiSlot> slots, std::vector<std::pair<uint16_t, std::string>> products,
+  void serve(const std::vector<AnsiSlot>& slots,
+             const std::vector<std::pair<uint16_t, std::string>>& products,
              int32_t productResult = 0) {
     server->on(ESCpuSystem::GetUnitInformation,
                [this, slots](uint8_t* many, uint8_t* one) -> int32_t {
@@ -117,8 +118,8 @@ class AnsiSearch : public fake::ServerTest {
                  for (const auto& s : slots) {
                    uint8_t* entry = entries + 42 * s.slot;
                    std::memset(entry, 'Z', 8);
-                   std::memcpy(entry + 8, s.model.data(), s.model.size());
-                   std::memcpy(entry + 26, s.serial.data(), s.serial.size());
+                   std::copy(s.model.begin(), s.model.end(), entry + 8);
+                   std::copy(s.serial.begin(), s.serial.end(), entry + 26);
                  }
                  return unitResult;
                });
@@ -304,7 +305,7 @@ TEST_F(UnicodeSearch, ListsTheActiveMatchingPositionsAfterWhatTheListHeld) {
   for (const auto& p : positions) {
     if (p.active) answer.slotStatus[p.position] = 0x8000;
     answer.startIo[p.position] = static_cast<uint16_t>(0x3E0 + p.position);
-    answer.products.push_back({p.product, p.model});
+    answer.products.emplace_back(p.product, p.model);
   }
   test::SlotRead seen;
   test::serveSlotAnswer(*server, answer.bytes(), seen);

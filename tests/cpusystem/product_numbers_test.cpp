@@ -47,7 +47,7 @@ TEST_F(AnsiCpu, CheckCpuTypeTakesTheNameUpTo255BytesAndIsEmptyOnFailure) {
       EXPECT_EQ(zero, 0);
       EXPECT_NE(filled, nullptr);
       *filled = 77;
-      std::memcpy(name, c.written.data(), c.written.size());
+      std::copy(c.written.begin(), c.written.end(), name);
       return c.result;
     });
     String cpuName = u"previous";
@@ -56,7 +56,8 @@ TEST_F(AnsiCpu, CheckCpuTypeTakesTheNameUpTo255BytesAndIsEmptyOnFailure) {
   }
   // ANSI text goes through the code page.
   server->on(ESCpuSystem::CheckCPUType, [](int32_t, int32_t*, char* name) {
-    std::strcpy(name, "Q\x80");
+    const std::string written = "Q\x80";
+    std::copy(written.begin(), written.end(), name);
     return 0;
   });
   String cpuName;
@@ -97,7 +98,7 @@ TEST_F(AnsiCpu, CheckCpuTypeUnderCodePage932LosesOnlyACharacterCutAtTheLimit) {
   const fake::ScopedThreadCodePage codePage(932);
   for (const auto& c : fake::shiftJisFieldCases(255)) {
     server->on(ESCpuSystem::CheckCPUType, [&c](int32_t, int32_t*, char* name) {
-      std::memcpy(name, c.written.data(), c.written.size());
+      std::copy(c.written.begin(), c.written.end(), name);
       // A name that reaches the limit goes on: here with the trail byte of a cut character.
       if (c.written.size() == 255) name[255] = '\x7B';
       return 0;
@@ -112,7 +113,7 @@ TEST_F(UnicodeCpu, CheckCpuTypeLosesAHighSurrogateCutAtTheLimit) {
   for (const auto& c : fake::surrogateFieldCases(255)) {
     server->on(ESCpuSystemW::CheckCPUType,
                [&c](int32_t, int32_t*, int32_t*, void*, char16_t* name) {
-                 std::memcpy(name, c.written.data(), 2 * c.written.size());
+                 std::copy(c.written.begin(), c.written.end(), name);
                  if (c.written.size() == 255) name[255] = u'\xDE00';
                  return 0;
                });
@@ -148,7 +149,7 @@ std::vector<uint8_t> productTable(uint16_t words, uint16_t count, uint16_t entry
 }
 
 // Scripts slot 41 to write `table`, checking what the library lent.
-void serveProductTable(fake::FakeServer<ESCpuSystem>& server, std::vector<uint8_t> table,
+void serveProductTable(fake::FakeServer<ESCpuSystem>& server, const std::vector<uint8_t>& table,
                        int32_t result = 0, int32_t expectedUnit = -1) {
   server.on(ESCpuSystem::GetProductNumberInformation,
             [table, result, expectedUnit](int32_t unit, int32_t* size, uint8_t* buffer) {
@@ -197,6 +198,7 @@ TEST_F(AnsiCpu, ShiftJisProductNumbersThatFillTheirSixteenBytesLoseOnlyACutChara
   const fake::ScopedThreadCodePage codePage(932);
   const auto cases = fake::shiftJisFieldCases(16);
   std::vector<TableEntry> entries;
+  entries.reserve(cases.size());
   for (const auto& c : cases) entries.push_back({1, 0x10, c.written});
   // Each entry is followed by the next one's slot number, here a trail byte.
   const auto count = static_cast<uint16_t>(entries.size());

@@ -212,7 +212,7 @@ TEST(ProductChain, EntryLengthDecidesWhereTheNextEntryBegins) {
 
 TEST(ProductChain, LongerThanTheTableStopsAtTheSixtyFifthEntry) {
   SlotAnswer answer;
-  for (int k = 0; k < 70; ++k) answer.products.push_back({kProduct16, "U" + std::to_string(k)});
+  for (int k = 0; k < 70; ++k) answer.products.emplace_back(kProduct16, "U" + std::to_string(k));
   IqrSlotInfo table;
   ASSERT_TRUE(decode(answer, table));
   EXPECT_EQ(table.UnitName[0], u"U0");
@@ -289,7 +289,7 @@ TEST(SlotAnswer, OverwritesOnlyWhatTheAnswerHolds) {
 TEST(SlotAnswerProperties, EveryCutOfAValidAnswerFailsWithTheTableUnchanged) {
   SlotAnswer answer;
   answer.slotStatus.assign(65, 0x8000);
-  for (int k = 0; k < 5; ++k) answer.products.push_back({kProduct16, "RJ71GF11"});
+  for (int k = 0; k < 5; ++k) answer.products.emplace_back(kProduct16, "RJ71GF11");
   const auto bytes = answer.bytes();
   // Also the cuts that fall between two entries: the chain has not reached its closing mark.
   for (std::size_t length = 0; length < bytes.size(); ++length) {

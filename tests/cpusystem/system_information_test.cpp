@@ -192,7 +192,7 @@ TEST_F(SlotRead, ServerCodesEndTheReadAtTheirStepWithTheTableUnchanged) {
     answer.slotStatus.assign(65, 0x8000);
     test::SlotRead seen;
     test::serveSlotAnswer(*server, answer.bytes(), seen);
-    constexpr int32_t code = static_cast<int32_t>(0x80A0B0C0U);
+    constexpr auto code = static_cast<int32_t>(0x80A0B0C0U);
     if (c.failingSlot == 17) server->returns(ESCpuSystemW::ReadSystemInformation, code);
     if (c.failingSlot == 18) server->returns(ESCpuSystemW::GetSystemInformationSize, code);
     if (c.failingSlot == 19) server->returns(ESCpuSystemW::GetSystemInformationData, code);

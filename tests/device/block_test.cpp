@@ -76,7 +76,7 @@ class DeviceBlockTest : public fake::ServerTest {
   // Scripts the read slot of `form` to record what it received, store `served` into the first
   // elements, and answer `result`. It touches no more than the `holds` elements that the
   // caller's array has, whatever count it is told: a bit-device count is 16 times that.
-  void scriptRead(Form form, uint32_t holds, std::vector<uint64_t> served, int32_t result) {
+  void scriptRead(Form form, uint32_t holds, const std::vector<uint64_t>& served, int32_t result) {
     auto fill = [this, holds, served, result](uint32_t count, auto device, auto* buffer) {
       const std::size_t width = sizeof(*buffer);
       const std::size_t held = std::min<std::size_t>(holds, count);

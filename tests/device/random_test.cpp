@@ -248,7 +248,7 @@ TEST_F(DeviceRandomTest, ReadWordDirectHandsTheOtherKindsNoBuffersAtAll) {
     script(row.result);
     std::vector<uint16_t> wordValues(7, 0xEEEE);
     EXPECT_EQ(random->ReadWordDirect(row.names, row.errorCheck, wordValues), row.result);
-    const uint32_t count = static_cast<uint32_t>(row.names.size());
+    const auto count = static_cast<uint32_t>(row.names.size());
     EXPECT_EQ(seen.counts, (std::array<uint32_t, 4>{0, count, 0, 0}));
     EXPECT_EQ(seen.names[0], 0U);
     EXPECT_NE(seen.names[1], 0U);

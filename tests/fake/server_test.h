@@ -42,8 +42,7 @@ struct InstalledFake {
 };
 
 class ServerTest : public ::testing::Test {
- protected:
-  ServerTest() { platform::initializeThread(platform::Apartment::singleThreaded); }
+ public:
   // Runs after the test's own members are gone, so a wrapper that they held has let go too.
   ~ServerTest() override {
     for (const Installed& installed : installed_) {
@@ -53,6 +52,9 @@ class ServerTest : public ::testing::Test {
     installed_.clear();
     platform::uninitializeThread();
   }
+
+ protected:
+  ServerTest() { platform::initializeThread(platform::Apartment::singleThreaded); }
 
   // Registers a fake for Interface's class and returns it; it lives until the test ends.
   template <class Interface>
@@ -112,6 +114,7 @@ inline void putAddressAt(uint8_t* record, std::size_t offset, const void* addres
 
 template <class Pointer>
 Pointer pointerAt(const std::vector<uint8_t>& bytes, std::size_t offset) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): records hold addresses as 32-bit numbers
   return reinterpret_cast<Pointer>(static_cast<std::uintptr_t>(u32At(bytes, offset)));
 }
 

@@ -12,13 +12,13 @@ namespace Morvane::interfaces {
 namespace {
 
 struct Row {
-  const char* name;
-  interfaces::Guid classId;
-  interfaces::Guid interfaceId;
-  std::size_t slotCount;
-  const char* classText;
-  const char* interfaceText;
-  std::size_t highestSlot;
+  const char* name{};
+  interfaces::Guid classId{};
+  interfaces::Guid interfaceId{};
+  std::size_t slotCount{};
+  const char* classText{};
+  const char* interfaceText{};
+  std::size_t highestSlot{};
 };
 
 template <class Interface>

@@ -9,6 +9,8 @@
 #include "platform/sleep.h"
 
 namespace Morvane::seams {
+// The seams are per thread, so that each test thread installs its own.
+// NOLINTBEGIN(cppcoreguidelines-avoid-non-const-global-variables)
 namespace {
 thread_local std::function<void()>* tSleepHook = nullptr;
 thread_local bool tCodePageRefuses = false;
@@ -16,6 +18,7 @@ thread_local bool tCodePageRefuses = false;
 thread_local unsigned tFailingAllocation = 0;
 thread_local unsigned tAllocationsCounted = 0;
 }  // namespace
+// NOLINTEND(cppcoreguidelines-avoid-non-const-global-variables)
 
 ScopedSleepHook::ScopedSleepHook(std::function<void()> hook)
     : hook_(std::move(hook)), previous_(std::exchange(tSleepHook, &hook_)) {}
@@ -35,6 +38,8 @@ ScopedAllocationFailure::~ScopedAllocationFailure() {
   tAllocationsCounted = previousCounted_;
 }
 
+// A member, though the count is the thread's: it is the count of this guard's scope.
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static)
 unsigned ScopedAllocationFailure::counted() const { return tAllocationsCounted; }
 
 bool utf16ToAnsi(std::u16string_view text, std::string& out) {

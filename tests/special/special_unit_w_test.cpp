@@ -51,7 +51,7 @@ TEST_F(SpecialUnitTest, SetSLMPDataLendsTheCallersBytesForTheCall) {
       {0x00}, {0x50, 0x00, 0x00, 0xFF, 0xFF, 0x03, 0x00, 0x0C, 0x00}, longRequest};
   const int32_t results[] = {0, kFailure, 0xC059};
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    const std::vector<uint8_t> request = requests[i];
+    const std::vector<uint8_t>& request = requests[i];
     server->on(ESSpecialUnitW::SetSLMPData, [&](int32_t count, const uint8_t* bytes) {
       server->keep(fake::bytesAt(bytes, static_cast<std::size_t>(count)));
       return results[i];
@@ -92,9 +92,9 @@ TEST_F(SpecialUnitTest, SLMPCommandSendRecievePassesTheFourNumbersUnchangedAndIn
 
 TEST_F(SpecialUnitTest, GetSLMPSizeLendsTheCallersVariableAndNeverWritesItItself) {
   struct Case {
-    std::optional<int32_t> written;
-    int32_t result;
-    int32_t expected;
+    std::optional<int32_t> written{};
+    int32_t result{};
+    int32_t expected{};
   };
   const Case cases[] = {{27, 0, 27}, {0, 0, 0}, {-5, kFailure, -5}, {std::nullopt, kFailure, 99}};
   for (const Case& c : cases) {

@@ -71,7 +71,7 @@ std::basic_string<Unit> serverText(std::string_view ascii) {
   return std::basic_string<Unit>(ascii.begin(), ascii.end());
 }
 
-String callerText(std::string_view ascii) { return String(ascii.begin(), ascii.end()); }
+String callerText(std::string_view ascii) { return {ascii.begin(), ascii.end()}; }
 
 template <class Catalogue>
 class BothCatalogues : public fake::ServerTest {
@@ -102,9 +102,9 @@ TYPED_TEST_SUITE(BothCatalogues, Catalogues);
 
 TYPED_TEST(BothCatalogues, CountLendsTypeSizeAndNeverWritesItItself) {
   struct Case {
-    std::optional<int32_t> written;
-    int32_t result;
-    int32_t expected;
+    std::optional<int32_t> written{};
+    int32_t result{};
+    int32_t expected{};
   };
   const Case cases[] = {{37, 0, 37}, {0, 0, 0}, {std::nullopt, kFailure, 123}};
   for (const Case& c : cases) {
@@ -123,10 +123,10 @@ TYPED_TEST(BothCatalogues, CountLendsTypeSizeAndNeverWritesItItself) {
 TYPED_TEST(BothCatalogues, EntryPassesTheIndexLendsTheNumberAndReplacesTheText) {
   using Unit = typename TypeParam::Unit;
   struct Case {
-    int32_t index;
-    std::optional<int32_t> number;  // written by the server
-    std::optional<std::string> text;
-    int32_t result;
+    int32_t index{};
+    std::optional<int32_t> number{};  // written by the server
+    std::optional<std::string> text{};
+    int32_t result{};
   };
   const Case cases[] = {
       {0, 0x0341, "Q03UDE", 0},
@@ -272,9 +272,9 @@ TEST_F(Catalogue, ShiftJisTextsComeThroughCodePage932AsTheyAre) {
 
 TEST_F(Catalogue, AnsiTextTheCodePageRefusesRaisesAfterTheCallAndKeepsTheOldString) {
   struct Case {
-    const char* text;
-    bool raises;
-    OptString expected;  // when it does not raise
+    const char* text{};
+    bool raises{};
+    OptString expected{};  // when it does not raise
   };
   const Case cases[] = {
       {"R04", true, std::nullopt},
