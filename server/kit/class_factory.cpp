@@ -7,8 +7,8 @@ namespace Morvane::kit {
 
 ClassFactory::ClassFactory(Create create) : create_(std::move(create)) {}
 
-int32_t ClassFactory::answer(At<interfaces::IClassFactory::CreateInstance.index>, void* outer,
-                             const interfaces::Guid* iid, void** object) {
+int32_t ClassFactory::answer(At<interfaces::IClassFactory::CreateInstance.index> /*slot*/,
+                             void* outer, const interfaces::Guid* iid, void** object) {
   if (object == nullptr || iid == nullptr) return platform::kPointer;
   *object = nullptr;
   if (outer != nullptr) return platform::kNoAggregation;

@@ -20,10 +20,13 @@ class ClassFactory : public Object<interfaces::IClassFactory, ClassFactory> {
 
   explicit ClassFactory(Create create);
 
-  int32_t answer(At<interfaces::IClassFactory::CreateInstance.index>, void* outer,
+  int32_t answer(At<interfaces::IClassFactory::CreateInstance.index> /*slot*/, void* outer,
                  const interfaces::Guid* iid, void** object);
-  // The object lives as long as its owner anyway.
-  int32_t answer(At<interfaces::IClassFactory::LockServer.index>, int32_t) { return platform::kOk; }
+  // The object lives as long as its owner anyway. A member like every slot's answer.
+  // NOLINTNEXTLINE(readability-convert-member-functions-to-static)
+  int32_t answer(At<interfaces::IClassFactory::LockServer.index> /*slot*/, int32_t /*lock*/) {
+    return platform::kOk;
+  }
 
  private:
   Create create_;

@@ -135,7 +135,7 @@ class Object {
       return behind(self).answer(At<Number>{}, arguments...);
     }
     template <std::size_t Number>
-    static Result MORVANE_STDCALL unanswered(void*, Arguments...) {
+    static Result MORVANE_STDCALL unanswered(void* /*self*/, Arguments... /*arguments*/) {
       unexpectedSlot(Interface::name, Number, slotNumbered<Interface, Number>.name);
     }
     template <std::size_t Number>
@@ -145,7 +145,7 @@ class Object {
   };
 
   template <std::size_t Number>
-  static void MORVANE_STDCALL unlisted(void*) {
+  static void MORVANE_STDCALL unlisted(void* /*self*/) {
     unexpectedSlot(Interface::name, Number, nullptr);
   }
 
@@ -165,7 +165,8 @@ class Object {
   // A braced list rather than a fold: a fold over a few hundred slots passes some compilers'
   // nesting limits.
   template <std::size_t... Number>
-  static std::vector<platform::AnyEntry> unlistedEntries(std::index_sequence<Number...>) {
+  static std::vector<platform::AnyEntry> unlistedEntries(
+      std::index_sequence<Number...> /*numbers*/) {
     return {erase(&unlisted<Number>)...};
   }
 

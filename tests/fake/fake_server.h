@@ -110,7 +110,7 @@ class FakeServer : public kit::Object<Interface, FakeServer<Interface>> {
   }
 
   template <std::size_t Index, class... Arguments>
-  auto answer(kit::At<Index>, Arguments... arguments) {
+  auto answer(kit::At<Index> /*slot*/, Arguments... arguments) {
     constexpr auto slot = kit::slotNumbered<Interface, Index>;
     using Reply = typename ReplyOf<std::remove_cv_t<decltype(slot)>>::type;
     calls_.push_back({slot.index, slot.name, {asWord(arguments)...}, {}});
