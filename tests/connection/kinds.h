@@ -11,18 +11,12 @@
 #include <morvane/communication.h>
 #include <morvane/communication_w.h>
 
+#include "fake/classes.h"
 #include "fake/server_test.h"
 
 namespace Morvane::connection_tests {
 
-struct AnsiKind {
-  using Wrapper = MRVCommunication;
-  using Interface = interfaces::ESCommunication;
-  static constexpr const char* className = "MRVCommunication";
-  static int32_t create(std::unique_ptr<Wrapper>& out) {
-    return MRVCommunication::CreateCommunication(out);
-  }
-
+struct AnsiKind : fake::ClassOf<MRVCommunication> {
   // The bytes of an ANSI text, its NUL included, read during the call.
   static std::vector<uint8_t> textBytesAt(const void* address) {
     const auto text = fake::ansiAt(static_cast<const char*>(address));
@@ -39,14 +33,7 @@ struct AnsiKind {
   }
 };
 
-struct UnicodeKind {
-  using Wrapper = MRVCommunicationW;
-  using Interface = interfaces::ESCommunicationW;
-  static constexpr const char* className = "MRVCommunicationW";
-  static int32_t create(std::unique_ptr<Wrapper>& out) {
-    return MRVCommunicationW::CreateCommunicationW(out);
-  }
-
+struct UnicodeKind : fake::ClassOf<MRVCommunicationW> {
   // The bytes of a UTF-16 text, little-endian, its NUL unit included, read during the call.
   static std::vector<uint8_t> textBytesAt(const void* address) {
     const auto text = fake::utf16At(static_cast<const char16_t*>(address));

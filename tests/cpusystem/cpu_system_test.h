@@ -6,29 +6,27 @@
 #include <morvane/cpu_system_w.h>
 
 #include <memory>
-#include <type_traits>
 
+#include "fake/classes.h"
 #include "fake/server_test.h"
 
 namespace Morvane::test {
 
-template <class Wrapper, class Interface>
+template <class Wrapper>
 class CpuSystemTest : public fake::ServerTest {
  protected:
+  using Interface = typename fake::ClassOf<Wrapper>::Interface;
+
   void SetUp() override {
     server = &install<Interface>();
-    if constexpr (std::is_same_v<Wrapper, MRVCpuSystem>) {
-      ASSERT_EQ(MRVCpuSystem::CreateCpuSystem(cpu), 0);
-    } else {
-      ASSERT_EQ(MRVCpuSystemW::CreateCpuSystemW(cpu), 0);
-    }
+    ASSERT_EQ(fake::ClassOf<Wrapper>::create(cpu), 0);
   }
 
   fake::FakeServer<Interface>* server = nullptr;
   std::unique_ptr<Wrapper> cpu;
 };
 
-using AnsiCpuSystemTest = CpuSystemTest<MRVCpuSystem, interfaces::ESCpuSystem>;
-using UnicodeCpuSystemTest = CpuSystemTest<MRVCpuSystemW, interfaces::ESCpuSystemW>;
+using AnsiCpuSystemTest = CpuSystemTest<MRVCpuSystem>;
+using UnicodeCpuSystemTest = CpuSystemTest<MRVCpuSystemW>;
 
 }  // namespace Morvane::test

@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "fake/classes.h"
 #include "fake/server_test.h"
 #include "fake/throw_message.h"
 
@@ -12,28 +13,11 @@ namespace {
 using namespace interfaces;
 using fake::ServerTest;
 
-template <class WrapperType, class InterfaceType, auto Factory>
-struct Kind {
-  using Wrapper = WrapperType;
-  using Interface = InterfaceType;
-  static int32_t create(std::unique_ptr<Wrapper>& out) { return Factory(out); }
-};
-
-using AllKinds = ::testing::Types<
-    Kind<MRVCommunication, ESCommunication, &MRVCommunication::CreateCommunication>,
-    Kind<MRVCommunicationW, ESCommunicationW, &MRVCommunicationW::CreateCommunicationW>,
-    Kind<MRVCpuSystem, ESCpuSystem, &MRVCpuSystem::CreateCpuSystem>,
-    Kind<MRVCpuSystemW, ESCpuSystemW, &MRVCpuSystemW::CreateCpuSystemW>,
-    Kind<MRVDeviceBlock, ESDeviceBlock, &MRVDeviceBlock::CreateDeviceBlock>,
-    Kind<MRVDeviceBlockW, ESDeviceBlockW, &MRVDeviceBlockW::CreateDeviceBlockW>,
-    Kind<MRVDeviceRandomW, ESDeviceRandomW, &MRVDeviceRandomW::CreateDeviceRandomW>,
-    Kind<MRVSpecialUnitW, ESSpecialUnitW, &MRVSpecialUnitW::CreateSpecialUnitW>,
-    Kind<MRVSystem, ESSystem, &MRVSystem::CreateSystem>,
-    Kind<MRVSystemW, ESSystemW, &MRVSystemW::CreateSystemW>>;
+using fake::ClassOf;
 
 template <class K>
 class EveryWrapper : public ServerTest {};
-TYPED_TEST_SUITE(EveryWrapper, AllKinds);
+TYPED_TEST_SUITE(EveryWrapper, fake::AllClasses);
 
 TYPED_TEST(EveryWrapper, FactoryAdoptsTheOneReferenceOfTheCreation) {
   auto& server = this->template install<typename TypeParam::Interface>();
@@ -117,31 +101,24 @@ TYPED_TEST(EveryWrapper, ThreadWithoutComGivesNotInitialized) {
 }
 
 // The six wrappers that attach, each with the communication class of its text kind.
-template <class K, class CommunicationType, class CommunicationInterface, auto CommFactory,
-          auto Pointer>
-struct Attachable : K {
+template <class Wrapper, class CommunicationType, auto Pointer>
+struct Attachable : ClassOf<Wrapper> {
   using Communication = CommunicationType;
-  using CommInterface = CommunicationInterface;
+  using CommInterface = typename ClassOf<Communication>::Interface;
   static int32_t createCommunication(std::unique_ptr<Communication>& out) {
-    return CommFactory(out);
+    return ClassOf<Communication>::create(out);
   }
   static void* pointerOf(const Communication& communication) { return (communication.*Pointer)(); }
 };
 
-template <class W, class I, auto F>
-using Ansi = Attachable<Kind<W, I, F>, MRVCommunication, ESCommunication,
-                        &MRVCommunication::CreateCommunication, &MRVCommunication::pESComm>;
-template <class W, class I, auto F>
-using Unicode = Attachable<Kind<W, I, F>, MRVCommunicationW, ESCommunicationW,
-                           &MRVCommunicationW::CreateCommunicationW, &MRVCommunicationW::pESCommW>;
+template <class Wrapper>
+using Ansi = Attachable<Wrapper, MRVCommunication, &MRVCommunication::pESComm>;
+template <class Wrapper>
+using Unicode = Attachable<Wrapper, MRVCommunicationW, &MRVCommunicationW::pESCommW>;
 
-using AttachableKinds = ::testing::Types<
-    Ansi<MRVCpuSystem, ESCpuSystem, &MRVCpuSystem::CreateCpuSystem>,
-    Unicode<MRVCpuSystemW, ESCpuSystemW, &MRVCpuSystemW::CreateCpuSystemW>,
-    Ansi<MRVDeviceBlock, ESDeviceBlock, &MRVDeviceBlock::CreateDeviceBlock>,
-    Unicode<MRVDeviceBlockW, ESDeviceBlockW, &MRVDeviceBlockW::CreateDeviceBlockW>,
-    Unicode<MRVDeviceRandomW, ESDeviceRandomW, &MRVDeviceRandomW::CreateDeviceRandomW>,
-    Unicode<MRVSpecialUnitW, ESSpecialUnitW, &MRVSpecialUnitW::CreateSpecialUnitW>>;
+using AttachableKinds =
+    ::testing::Types<Ansi<MRVCpuSystem>, Unicode<MRVCpuSystemW>, Ansi<MRVDeviceBlock>,
+                     Unicode<MRVDeviceBlockW>, Unicode<MRVDeviceRandomW>, Unicode<MRVSpecialUnitW>>;
 
 template <class K>
 class EveryAttachable : public ServerTest {

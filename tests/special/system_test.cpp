@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fake/classes.h"
 #include "fake/server_test.h"
 #include "fake/shift_jis.h"
 #include "fake/throw_message.h"
@@ -35,13 +36,10 @@ constexpr bool kAttachable = requires(System& system, const Communication& commu
 static_assert(!kAttachable<MRVSystem, MRVCommunication>);
 static_assert(!kAttachable<MRVSystemW, MRVCommunicationW>);
 
-struct AnsiCatalogue {
-  using Wrapper = MRVSystem;
-  using Interface = ESSystem;
+struct AnsiCatalogue : fake::ClassOf<MRVSystem> {
   using Unit = char;
   static constexpr auto countSlot = ESSystem::GetSupportCpuTypeSizeEX;
   static constexpr auto entrySlot = ESSystem::GetSupportCpuTypeEX;
-  static int32_t create(std::unique_ptr<Wrapper>& out) { return MRVSystem::CreateSystem(out); }
   static int32_t count(Wrapper& system, int32_t& typeSize) {
     return system.GetSupportCpuTypeSizeEX(typeSize);
   }
@@ -50,13 +48,10 @@ struct AnsiCatalogue {
   }
 };
 
-struct UnicodeCatalogue {
-  using Wrapper = MRVSystemW;
-  using Interface = ESSystemW;
+struct UnicodeCatalogue : fake::ClassOf<MRVSystemW> {
   using Unit = char16_t;
   static constexpr auto countSlot = ESSystemW::GetSupportCpuTypeSize;
   static constexpr auto entrySlot = ESSystemW::GetSupportCpuType;
-  static int32_t create(std::unique_ptr<Wrapper>& out) { return MRVSystemW::CreateSystemW(out); }
   static int32_t count(Wrapper& system, int32_t& typeSize) {
     return system.GetSupportCpuTypeSize(typeSize);
   }
