@@ -31,7 +31,8 @@ String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operati
 }
 
 template <>
-String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation, const char*) {
+String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation /*operation*/,
+                                  const char* /*argument*/) {
   // incomingFixed for UTF-16, which no conversion can refuse: only the units before the first
   // NUL are read, into a string sized once.
   const std::size_t units = field.size() / 2;
