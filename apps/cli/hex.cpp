@@ -47,7 +47,7 @@ std::vector<uint8_t> parseHexBytes(std::string_view text) {
 
 std::string hexDump(const std::vector<uint8_t>& bytes) {
   std::string out;
-  char cell[16];
+  char cell[24];  // a 64-bit offset in hex, a space and the end
   for (size_t line = 0; line < bytes.size(); line += 16) {
     std::snprintf(cell, sizeof cell, "%04zX ", line);
     out += cell;

@@ -1,12 +1,19 @@
 // Every subcommand against the default simulated plant, in the human and the --json form,
-// compared with the golden files in golden/. MORVANE_UPDATE_GOLDEN=1 rewrites them instead.
+// compared with the golden files in golden/. MORVANE_UPDATE_GOLDEN=1 rewrites them instead. The
+// tool built over Morvane::remote runs the same cases through morvane-agent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#if MORVANE_THROUGH_AGENT
+#include "agent_run_tool.h"
+#else
 #include "run_tool.h"
+#endif
 
 namespace Morvane::cli::test {
 namespace {
@@ -15,6 +22,9 @@ struct Golden {
   const char* name;
   std::vector<std::string> args;
 };
+
+// A case shows as its name in the test's name.
+void PrintTo(const Golden& golden, std::ostream* out) { *out << golden.name; }
 
 std::string transcript(const std::vector<std::string>& args, const Ran& ran) {
   std::string text = "$ morvane";
@@ -43,8 +53,10 @@ class GoldenOutput : public ::testing::TestWithParam<Golden> {};
 
 TEST_P(GoldenOutput, MatchesTheGoldenFile) {
   ToolRun tool;
+#if !MORVANE_THROUGH_AGENT
   // Between watch rounds the plant lives: its counters and ramps move on one tick.
   tool.betweenRounds = [](sim::Plant& plant) { plant.advance(); };
+#endif
   const Golden& golden = GetParam();
   compareWithGolden(golden.name, transcript(golden.args, tool(golden.args)));
 }
@@ -84,7 +96,18 @@ const Golden kGolden[] = {
     {"help_read", {"read", "--help"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Subcommands, GoldenOutput, ::testing::ValuesIn(kGolden),
+// The watch cases show the plant moving one tick a round, which only a plant in this process can
+// be made to do; through the agent they are left out.
+std::vector<Golden> casesOfThisBuild() {
+  std::vector<Golden> cases;
+  std::copy_if(std::begin(kGolden), std::end(kGolden), std::back_inserter(cases),
+               [](const Golden& golden) {
+                 return ToolRun::kStepsThePlant || golden.args.front() != "watch";
+               });
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, GoldenOutput, ::testing::ValuesIn(casesOfThisBuild()),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -21,6 +21,9 @@ struct Ran {
 };
 
 struct ToolRun {
+  // betweenRounds can move the plant on between watch rounds.
+  static constexpr bool kStepsThePlant = true;
+
   // The plant the tool drives; the default plant unless a test sets another.
   std::shared_ptr<sim::Plant> plant = sim::Plant::makeDefault();
   // Typed at the confirmation prompt, and whether standard input is a terminal.

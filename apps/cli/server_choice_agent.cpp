@@ -1,0 +1,61 @@
+// The server of the tool built over Morvane::remote: the simulated plant, or on Windows the
+// registered server, hosted by morvane-agent (a 64-bit process cannot load the server itself).
+#include "server_choice.h"
+
+#include <morvane/agent.h>
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace Morvane::cli {
+namespace {
+
+#ifdef _WIN32
+constexpr bool kRegisteredServerExists = true;
+
+void setEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+long processId() { return _getpid(); }
+#else
+constexpr bool kRegisteredServerExists = false;
+
+void setEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+long processId() { return getpid(); }
+#endif
+
+// The agent sets up its own threads for COM and knows the codes' texts only as numbers: the
+// tool prints the code alone.
+class ThroughAgent final : public Server {
+ public:
+  explicit ThroughAgent(bool simulated) : simulated_(simulated) {}
+  bool simulated() const override { return simulated_; }
+  std::string describe(int32_t) const override { return {}; }
+
+ private:
+  bool simulated_;
+};
+
+}  // namespace
+
+std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& err) {
+  if (kRegisteredServerExists && !request.simulate) return std::make_unique<ThroughAgent>(false);
+  // The client hands its environment to the agent it starts. An endpoint of this process's own
+  // makes that a new agent, with a fresh plant of the request's scenario, which ends with the
+  // tool as the in-process plant does; a running agent of the registered server is never used.
+  const std::string scenario = request.scenario ? *request.scenario : std::string("default");
+  setEnvironment("MORVANE_AGENT_SIM", scenario);
+  AgentOptions options;
+  options.endpoint = "morvane-cli-" + std::to_string(processId());
+  setAgentOptions(options);
+  if (!kRegisteredServerExists)
+    err << "morvane: this build has no registered server; using the simulated plant ("
+        << (request.scenario ? *request.scenario : std::string("built-in default"))
+        << ") in morvane-agent\n";
+  return std::make_unique<ThroughAgent>(true);
+}
+
+}  // namespace Morvane::cli
