@@ -43,7 +43,7 @@ bool appears(Read read, const std::string& text, std::chrono::milliseconds limit
 
 class AgentProcess {
  public:
-  // Starts the agent of MORVANE_AGENT on `endpoint` with `arguments` and waits for its socket.
+  // Starts the agent of MORVANE_AGENT on `endpoint` with `arguments` and waits until it serves.
   AgentProcess(const std::string& endpoint, std::vector<std::string> arguments)
       : log_(std::filesystem::temp_directory_path() / ("morvane-agent-test-" + endpoint + ".log")) {
     std::vector<std::string> words{std::getenv("MORVANE_AGENT"), "--endpoint", endpoint};
@@ -56,10 +56,9 @@ class AgentProcess {
     posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    const std::string socket = transport::userEndpoint(endpoint).socket;
-    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Ready once it says it serves: that line follows the listen. A sanitizer build on a busy
+    // machine can take seconds to get there, so the wait is generous.
+    appears([this] { return log(); }, "serving ", std::chrono::seconds(60));
   }
   ~AgentProcess() {
     kill();
