@@ -2,8 +2,12 @@
 # that the small steps of an operation (the released check, the byte cursor, the text kinds)
 # cost no calls. A build type other than Release, a project that takes Morvane in with
 # add_subdirectory, or CMAKE_INTERPROCEDURAL_OPTIMIZATION set by hand keeps its own choice.
+# Not with MinGW: its linker takes an LTO archive's copies of the standard library's inline
+# functions and type information for second definitions beside those of code built without
+# LTO, so an installed archive would not link into an ordinary application.
 if(MORVANE_TOP_LEVEL AND CMAKE_BUILD_TYPE STREQUAL "Release"
-   AND NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION)
+   AND NOT DEFINED CMAKE_INTERPROCEDURAL_OPTIMIZATION
+   AND NOT (MINGW AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"))
   include(CheckIPOSupported)
   check_ipo_supported(RESULT MORVANE_LINK_TIME_OPTIMISATION OUTPUT _morvane_ipo_output
                       LANGUAGES CXX)
@@ -20,4 +24,11 @@ function(morvane_keep_plain_objects target)
   if(CMAKE_INTERPROCEDURAL_OPTIMIZATION AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -ffat-lto-objects)
   endif()
+endfunction()
+
+# morvane_plain_archive(TARGET): an installed archive built without link-time optimisation,
+# because it gains nothing from it (the simulator, the server kit) and an application links it
+# whatever its own settings. Only the library's own archives, kept fat above, are optimised.
+function(morvane_plain_archive target)
+  set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION OFF)
 endfunction()
