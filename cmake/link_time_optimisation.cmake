@@ -25,10 +25,3 @@ function(morvane_keep_plain_objects target)
     target_compile_options(${target} PRIVATE -ffat-lto-objects)
   endif()
 endfunction()
-
-# morvane_plain_archive(TARGET): an installed archive built without link-time optimisation,
-# because it gains nothing from it (the simulator, the server kit) and an application links it
-# whatever its own settings. Only the library's own archives, kept fat above, are optimised.
-function(morvane_plain_archive target)
-  set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION OFF)
-endfunction()
