@@ -2,11 +2,6 @@
 // it hard.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "transport/endpoint.h"
-
-extern char** environ;
+#include "child_process.h"
 
 namespace Morvane::testing {
 
@@ -44,18 +37,9 @@ bool appears(Read read, const std::string& text, std::chrono::milliseconds limit
 class AgentProcess {
  public:
   // Starts the agent of MORVANE_AGENT on `endpoint` with `arguments` and waits until it serves.
-  AgentProcess(const std::string& endpoint, std::vector<std::string> arguments)
-      : log_(std::filesystem::temp_directory_path() / ("morvane-agent-test-" + endpoint + ".log")) {
-    std::vector<std::string> words{std::getenv("MORVANE_AGENT"), "--endpoint", endpoint};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+  AgentProcess(const std::string& endpoint, const std::vector<std::string>& arguments)
+      : log_(std::filesystem::temp_directory_path() / ("morvane-agent-test-" + endpoint + ".log")),
+        process_(command(endpoint, arguments), {}, log_) {
     // Ready once it says it serves: that line follows the listen. A sanitizer build on a busy
     // machine can take seconds to get there, so the wait is generous.
     appears([this] { return log(); }, "serving ", std::chrono::seconds(60));
@@ -67,12 +51,7 @@ class AgentProcess {
   AgentProcess(const AgentProcess&) = delete;
   AgentProcess& operator=(const AgentProcess&) = delete;
 
-  void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
+  void kill() { process_.kill(); }
 
   // What the agent has written to standard error so far.
   std::string log() const { return fileText(log_); }
@@ -84,8 +63,15 @@ class AgentProcess {
   }
 
  private:
+  static std::vector<std::string> command(const std::string& endpoint,
+                                          const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{std::getenv("MORVANE_AGENT"), "--endpoint", endpoint};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+  }
+
   std::filesystem::path log_;
-  pid_t pid_ = 0;
+  ChildProcess process_;
 };
 
 }  // namespace Morvane::testing

@@ -1,17 +1,11 @@
 // Several client processes on one agent that hosts the simulated plant: two at once on different
 // CPUs, each with its own objects; a client killed while its objects are open has them released.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "agent_process.h"
+#include "child_process.h"
 #include "remote_fixture.h"
 
 namespace Morvane {
@@ -21,45 +15,21 @@ using namespace std::chrono_literals;
 using testing::AgentProcess;
 using testing::uniqueEndpoint;
 
-// One run of the probe client (remote_probe.cpp) with its output in a file.
+// One run of the probe client (remote_probe.cpp) on `endpoint`, with its output in a file.
 class Probe {
  public:
-  Probe(const std::string& endpoint, std::vector<std::string> arguments)
+  Probe(const std::string& endpoint, const std::vector<std::string>& arguments)
       : output_(std::filesystem::temp_directory_path() /
-                ("morvane-probe-" + endpoint + "-" + std::to_string(++count_) + ".out")) {
-    std::vector<std::string> words{MORVANE_PROBE};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    std::string variable = "MORVANE_AGENT_ENDPOINT=" + endpoint;
-    std::vector<char*> environment{variable.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-  }
+                ("morvane-probe-" + endpoint + "-" + std::to_string(++count_) + ".out")),
+        process_(command(arguments), {"MORVANE_AGENT_ENDPOINT=" + endpoint}, output_) {}
   ~Probe() {
-    kill();
+    process_.kill();
     std::filesystem::remove(output_);
   }
 
   // The exit status once it has ended.
-  int wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = 0;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  void kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = 0;
-  }
+  int wait() { return process_.wait(); }
+  void kill() { process_.kill(); }
 
   std::string output() const { return testing::fileText(output_); }
 
@@ -68,9 +38,15 @@ class Probe {
   }
 
  private:
+  static std::vector<std::string> command(const std::vector<std::string>& arguments) {
+    std::vector<std::string> words{MORVANE_PROBE};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return words;
+  }
+
   static inline int count_ = 0;
   std::filesystem::path output_;
-  pid_t pid_ = 0;
+  testing::ChildProcess process_;
 };
 
 TEST(Clients, TwoAtOnceOnDifferentCpusKeepToTheirOwn) {

@@ -1,4 +1,4 @@
-// The client and the agent as separate processes, on Linux: a peer of another user refused,
+// The client and the agent as separate processes: a peer of another user refused,
 // malformed messages dropping only their client, and every way a connection can fail ending in
 // AgentError with a message that says what happened, never in a hang.
 #include <gtest/gtest.h>
@@ -10,12 +10,15 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "agent_process.h"
 #include "protocol/handshake.h"
+#include "raw_endpoint.h"
 #include "remote/channel.h"
 #include "remote/link.h"
 #include "remote_fixture.h"
@@ -29,10 +32,9 @@ using testing::AgentProcess;
 using testing::kClassNotRegistered;
 using testing::RemoteTest;
 
-// A raw connection to the agent of `endpoint`, greeted with `version`.
-transport::Stream connectRaw(asio::io_context& io, const std::string& endpoint) {
-  transport::Stream stream(io);
-  stream.connect(asio::local::stream_protocol::endpoint(transport::userEndpoint(endpoint).socket));
+// A raw connection to the agent of `endpoint`, greeted with this protocol version.
+transport::Stream connectGreeted(asio::io_context& io, const std::string& endpoint) {
+  transport::Stream stream = testing::connectRaw(io, endpoint);
   protocol::Writer hello(protocol::kHelloFields);
   protocol::writeHello(hello, {protocol::kProtocolVersion});
   transport::writeMessage(stream, hello.finish());
@@ -73,14 +75,16 @@ TEST_F(RemoteTest, AMalformedMessageDropsThatClientAlone) {
   };
   for (const Case& c : cases) {
     asio::io_context io;
-    transport::Stream raw = connectRaw(io, endpoint);
+    transport::Stream raw = connectGreeted(io, endpoint);
     transport::writeMessage(raw, c.bytes);
-    if (std::string(c.what) == "truncated") raw.shutdown(asio::socket_base::shutdown_send);
+    const bool readable = std::string(c.what) != "truncated" || testing::endSending(raw);
     // The agent closes the connection of the client that broke the protocol...
-    std::array<uint8_t, 1> byte{};
-    std::error_code error;
-    asio::read(raw, asio::buffer(byte), error);
-    EXPECT_EQ(error, asio::error::eof) << c.what;
+    if (readable) {
+      std::array<uint8_t, 1> byte{};
+      std::error_code error;
+      asio::read(raw, asio::buffer(byte), error);
+      EXPECT_TRUE(testing::closedByPeer(error)) << c.what << ": " << error.message();
+    }
     EXPECT_TRUE(agent.logs(c.logged)) << c.what << "\n" << agent.log();
     // ...and goes on serving the others.
     EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered) << c.what;
@@ -91,37 +95,28 @@ TEST_F(RemoteTest, AMalformedMessageDropsThatClientAlone) {
 class SilentAgent {
  public:
   SilentAgent(const std::string& endpoint, bool dieOnRequest)
-      : acceptor_(io_, asio::local::stream_protocol::endpoint(prepare(endpoint))),
-        thread_([this, dieOnRequest] { serve(dieOnRequest); }) {}
+      : endpoint_(io_, endpoint), thread_([this, dieOnRequest] { serve(dieOnRequest); }) {}
   ~SilentAgent() {
     done_ = true;
-    std::error_code ignored;
-    acceptor_.close(ignored);
+    endpoint_.close();
     thread_.join();
   }
 
  private:
-  static std::string prepare(const std::string& endpoint) {
-    const std::string socket = transport::userEndpoint(endpoint).socket;
-    std::filesystem::remove(socket);
-    return socket;
-  }
-
   void serve(bool dieOnRequest) {
-    std::error_code error;
-    transport::Stream stream = acceptor_.accept(error);
-    if (error) return;
-    static_cast<void>(transport::readMessage(stream));
+    std::optional<transport::Stream> stream = endpoint_.accept();
+    if (!stream) return;
+    static_cast<void>(transport::readMessage(*stream));
     protocol::Writer welcome(protocol::kWelcomeFields);
     protocol::writeWelcome(welcome, {protocol::kProtocolVersion, true, ""});
-    transport::writeMessage(stream, welcome.finish());
-    static_cast<void>(transport::readMessage(stream));
+    transport::writeMessage(*stream, welcome.finish());
+    static_cast<void>(transport::readMessage(*stream));
     if (dieOnRequest) return;
     while (!done_) std::this_thread::sleep_for(10ms);
   }
 
   asio::io_context io_;
-  asio::local::stream_protocol::acceptor acceptor_;
+  testing::StandInEndpoint endpoint_;
   std::atomic<bool> done_{false};
   std::thread thread_;
 };
