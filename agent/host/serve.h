@@ -92,13 +92,13 @@ protocol::Writer serve(Session& session, uint64_t handle, protocol::Reader& in,
   const uint32_t values = (0U + ... + sentBack<Op, I>());
   try {
     if (result) {
-      protocol::Writer out(2 + values);
+      protocol::Writer out = session.reply(2 + values);
       protocol::put(out, static_cast<uint8_t>(protocol::Reply::Returned));
       protocol::put(out, *result);
       (writeParam<Op, I>(out, std::get<I>(locals), false), ...);
       return out;
     }
-    protocol::Writer out(3 + values);
+    protocol::Writer out = session.reply(3 + values);
     protocol::put(out, static_cast<uint8_t>(protocol::Reply::Threw));
     protocol::put(out, static_cast<uint8_t>(error->kind));
     out.utf8(error->message);

@@ -2,6 +2,7 @@
 // forwarded operations, indexed by operation number.
 #include "host/session.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -80,12 +81,14 @@ void Session::releaseAll() noexcept {
 }
 
 std::span<const uint8_t> Session::answer(std::span<const uint8_t> request) {
+  if (reply_) spare_ = reply_->takeStorage();
+  reply_.reset();
   Reader in(request);
   uint16_t number = 0;
   uint64_t handle = 0;
   protocol::get(in, number);
   protocol::get(in, handle);
-  Writer reply = [&] {
+  Writer built = [&] {
     switch (static_cast<protocol::Control>(number)) {
       case protocol::Control::Create:
         return create(handle, in);
@@ -100,7 +103,7 @@ std::span<const uint8_t> Session::answer(std::span<const uint8_t> request) {
     }
     return kHandlers[number - protocol::kFirstOperation](*this, handle, in);
   }();
-  reply_ = std::make_unique<Writer>(std::move(reply));
+  reply_.emplace(std::move(built));
   return reply_->finish();
 }
 
@@ -165,9 +168,10 @@ Writer Session::echo(Reader& in) {
   uint32_t answerLength = 0;
   protocol::get(in, answerLength);
   in.finish();
-  Writer out(2);
+  Writer out = reply(2);
   protocol::put(out, static_cast<uint8_t>(protocol::Reply::Returned));
-  static_cast<void>(out.binary(answerLength));
+  const std::span<uint8_t> room = out.binary(answerLength);
+  std::fill(room.begin(), room.end(), uint8_t{0});
   return out;
 }
 

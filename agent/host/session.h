@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <tuple>
 #include <variant>
@@ -35,6 +36,9 @@ class Session {
   // for a request that breaks the protocol: the caller drops the client then.
   std::span<const uint8_t> answer(std::span<const uint8_t> request);
 
+  // A writer for this connection's next answer, in the storage of the previous one.
+  protocol::Writer reply(uint32_t fields) { return protocol::Writer(fields, std::move(spare_)); }
+
   // Releases every object now, newest first.
   void releaseAll() noexcept;
 
@@ -53,13 +57,14 @@ class Session {
 
   protocol::Writer create(uint64_t handle, protocol::Reader& in);
   protocol::Writer release(uint64_t handle, protocol::Reader& in);
-  static protocol::Writer echo(protocol::Reader& in);
+  protocol::Writer echo(protocol::Reader& in);
 
   std::map<uint64_t, Object> objects_;
   // The most recently released communication object of each kind.
   std::unique_ptr<MRVCommunication> releasedCommunication_;
   std::unique_ptr<MRVCommunicationW> releasedCommunicationW_;
-  std::unique_ptr<protocol::Writer> reply_;
+  std::optional<protocol::Writer> reply_;
+  protocol::MessageBytes spare_;
 };
 
 template <class Wrapper>

@@ -40,7 +40,10 @@ void Writer::Sink::write(const char* data, std::size_t size) {
   bytes->insert(bytes->end(), first, first + size);
 }
 
-Writer::Writer(uint32_t fields) {
+Writer::Writer(uint32_t fields) : Writer(fields, MessageBytes()) {}
+
+Writer::Writer(uint32_t fields, MessageBytes storage) : bytes_(std::move(storage)) {
+  bytes_.clear();
   bytes_.reserve(64);
   bytes_.resize(kLengthBytes);
   array(fields);

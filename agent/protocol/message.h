@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <msgpack/object.hpp>
@@ -33,10 +36,36 @@ inline constexpr std::size_t kMaxListElements = std::size_t{1} << 20;
 // The payload length that a length prefix announces; ProtocolError beyond kMaxMessageBytes.
 std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix);
 
+// The bytes of a message being written. Its elements are left uninitialised when it grows, so
+// room for a large binary value is not cleared only to be overwritten.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  using std::allocator<T>::allocator;
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using MessageBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
+
 class Writer {
  public:
   // Starts a message whose top-level array holds `fields` values.
   explicit Writer(uint32_t fields);
+  // The same, in the storage of an earlier message (its capacity kept, its bytes dropped): a
+  // connection that answers one large message after another allocates the room once.
+  Writer(uint32_t fields, MessageBytes storage);
+
+  // The storage, for the next message; the writer is empty afterwards.
+  MessageBytes takeStorage() { return std::move(bytes_); }
 
   void integer(int64_t value);
   void unsignedInteger(uint64_t value);
@@ -54,13 +83,13 @@ class Writer {
  private:
   // The packer's stream: appends to the message.
   struct Sink {
-    std::vector<uint8_t>* bytes;
+    MessageBytes* bytes;
     void write(const char* data, std::size_t size);
   };
 
   void checkRoom(std::size_t more) const;
 
-  std::vector<uint8_t> bytes_;
+  MessageBytes bytes_;
 };
 
 // The values of one message, read in order. Every accessor throws ProtocolError when the next

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -76,26 +77,60 @@ void put(Writer& out, const std::vector<T>& elements) {
   }
 }
 
+// An element array as received: checked, still in the message it came in.
 template <Integral T>
-void get(Reader& in, std::vector<T>& elements) {
+struct ReceivedElements {
+  std::span<const uint8_t> bytes;
+};
+
+template <Integral T>
+void get(Reader& in, ReceivedElements<T>& elements) {
   const std::span<const uint8_t> data = in.bytes();
   if (data.size() % sizeof(T) != 0) {
     throw ProtocolError("an element array whose length is no multiple of its element size");
   }
-  std::vector<T> result(data.size() / sizeof(T));
+  elements.bytes = data;
+}
+
+// Decodes the elements straight into `elements`, whose storage is kept when it is large enough.
+template <Integral T>
+void assign(std::vector<T>& elements, const ReceivedElements<T>& received) {
+  const std::span<const uint8_t> data = received.bytes;
+  elements.resize(data.size() / sizeof(T));
   if constexpr (std::endian::native == std::endian::little) {
-    if (!data.empty()) std::memcpy(result.data(), data.data(), data.size());
+    if (!data.empty()) std::memcpy(elements.data(), data.data(), data.size());
   } else {
-    for (std::size_t i = 0; i < result.size(); ++i) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
       std::make_unsigned_t<T> value = 0;
       for (std::size_t byte = sizeof(T); byte-- > 0;) {
         value = static_cast<std::make_unsigned_t<T>>(value << 8U | data[i * sizeof(T) + byte]);
       }
-      result[i] = static_cast<T>(value);
+      elements[i] = static_cast<T>(value);
     }
   }
-  elements = std::move(result);
 }
+
+template <class T>
+void assign(T& variable, T&& received) {
+  variable = std::move(received);
+}
+
+template <Integral T>
+void get(Reader& in, std::vector<T>& elements) {
+  ReceivedElements<T> received;
+  get(in, received);
+  assign(elements, received);
+}
+
+// How a value waits between its reading and its assignment: element arrays in the message.
+template <class T>
+struct Pending {
+  using type = T;
+};
+template <Integral T>
+struct Pending<std::vector<T>> {
+  using type = ReceivedElements<T>;
+};
 
 template <std::size_t N>
 void put(Writer& out, const std::array<uint8_t, N>& bytes) {

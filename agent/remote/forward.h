@@ -52,8 +52,9 @@ constexpr bool comesBack = isDirection<protocol::InOut, Op, I> || isDirection<pr
 template <class Op, std::size_t I>
 constexpr bool goesOut = !isDirection<protocol::Out, Op, I>;
 
+// Element arrays are held in the answer until they are assigned (the answer outlives them).
 template <class Op, std::size_t I>
-using Received = std::optional<std::remove_cvref_t<Param<Op, I>>>;
+using Received = std::optional<typename protocol::Pending<std::remove_cvref_t<Param<Op, I>>>::type>;
 
 template <class Op, std::size_t I, class Argument>
 void send(protocol::Writer& out, const Argument& argument) {
@@ -92,7 +93,7 @@ void receive(protocol::Reader& in, Received<Op, I>& value, bool threw) {
 template <class Op, std::size_t I, class Argument>
 void store(Received<Op, I>& value, Argument& argument) {
   if constexpr (comesBack<Op, I>) {
-    if (value) argument = std::move(*value);
+    if (value) protocol::assign(argument, std::move(*value));
   }
 }
 
