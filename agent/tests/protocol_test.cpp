@@ -114,6 +114,26 @@ TEST(Values, ElementArraysTravelWholeInEveryWidth) {
   EXPECT_TRUE(roundTrip(std::vector<uint64_t>{}).empty());
 }
 
+// A connection writes each message in the storage of the one before, and a caller's vector is
+// filled in place: neither may keep anything of what it held.
+TEST(Values, ReusedStorageKeepsNothingOfTheMessageBefore) {
+  Writer large(1);
+  put(large, std::vector<uint64_t>(1000, ~uint64_t{0}));
+  static_cast<void>(large.finish());
+  Writer small(2, large.takeStorage());
+  put(small, std::vector<uint16_t>{1, 2});
+  put(small, int32_t{-3});
+  const std::vector<uint8_t> payload = payloadOf(small);
+  Reader reader(payload);
+  std::vector<uint16_t> elements(500, 0xFFFF);
+  get(reader, elements);
+  EXPECT_EQ(elements, (std::vector<uint16_t>{1, 2}));
+  int32_t number = 0;
+  get(reader, number);
+  EXPECT_EQ(number, -3);
+  reader.finish();
+}
+
 TEST(Values, RecordsKeepEveryMember) {
   expectSame(roundTrip(sampleCpu()), sampleCpu());
 
