@@ -97,6 +97,33 @@ void store(Received<Op, I>& value, Argument& argument) {
   }
 }
 
+// How a call ended, as the head of its answer says: the result code it returned, or the
+// exception it raised.
+struct Outcome {
+  int32_t result = 0;
+  std::optional<protocol::CaughtError> error;
+};
+
+inline Outcome readOutcome(protocol::Reader& in) {
+  Outcome outcome;
+  uint8_t kind = 0;
+  protocol::get(in, kind);
+  if (kind == static_cast<uint8_t>(protocol::Reply::Returned)) {
+    protocol::get(in, outcome.result);
+  } else if (kind == static_cast<uint8_t>(protocol::Reply::Threw)) {
+    uint8_t errorKind = 0;
+    protocol::get(in, errorKind);
+    if (errorKind == 0 || errorKind > protocol::kLastErrorKind) {
+      throw protocol::ProtocolError("an unknown kind of exception");
+    }
+    outcome.error =
+        protocol::CaughtError{static_cast<protocol::ErrorKind>(errorKind), std::string(in.utf8())};
+  } else {
+    throw protocol::ProtocolError("an unknown kind of answer");
+  }
+  return outcome;
+}
+
 template <class Op, class Arguments, std::size_t... I>
 int32_t forward(uint64_t handle, const Operation& what, [[maybe_unused]] Arguments arguments,
                 std::index_sequence<I...>) {
@@ -111,35 +138,23 @@ int32_t forward(uint64_t handle, const Operation& what, [[maybe_unused]] Argumen
   const std::vector<uint8_t> answer = channel.exchange(out.finish(), {handle, peer}, what);
 
   [[maybe_unused]] std::tuple<Received<Op, I>...> received;
-  int32_t result = 0;
-  std::optional<protocol::CaughtError> error;
+  Outcome outcome;
   try {
     protocol::Reader in(answer);
-    uint8_t kind = 0;
-    protocol::get(in, kind);
-    if (kind == static_cast<uint8_t>(protocol::Reply::Returned)) {
-      protocol::get(in, result);
+    outcome = readOutcome(in);
+    if (!outcome.error) {
       (receive<Op, I>(in, std::get<I>(received), false), ...);
-    } else if (kind == static_cast<uint8_t>(protocol::Reply::Threw)) {
-      uint8_t errorKind = 0;
-      protocol::get(in, errorKind);
-      if (errorKind == 0 || errorKind > protocol::kLastErrorKind) {
-        throw protocol::ProtocolError("an unknown kind of exception");
-      }
-      error = protocol::CaughtError{static_cast<protocol::ErrorKind>(errorKind),
-                                    std::string(in.utf8())};
+    } else if (in.remaining() > 0) {
       // An answer too large for a message comes without values.
-      if (in.remaining() > 0) (receive<Op, I>(in, std::get<I>(received), true), ...);
-    } else {
-      throw protocol::ProtocolError("an unknown kind of answer");
+      (receive<Op, I>(in, std::get<I>(received), true), ...);
     }
     in.finish();
   } catch (const protocol::ProtocolError& broken) {
     channel.abandon(what, broken.what());
   }
   (store<Op, I>(std::get<I>(received), std::get<I>(arguments)), ...);
-  if (error) protocol::raise(error->kind, error->message);
-  return result;
+  if (outcome.error) protocol::raise(outcome.error->kind, outcome.error->message);
+  return outcome.result;
 }
 
 }  // namespace forwarding
@@ -167,31 +182,19 @@ int32_t create(std::unique_ptr<Wrapper>& out, const char* className, const char*
   protocol::put(request, handle);
   protocol::put(request, static_cast<uint8_t>(protocol::ClassOf<Wrapper>::id));
   const std::vector<uint8_t> answer = channel.exchange(request.finish(), {handle}, what);
-  int32_t result = 0;
-  std::optional<protocol::CaughtError> error;
+  forwarding::Outcome outcome;
   try {
     protocol::Reader in(answer);
-    uint8_t kind = 0;
-    protocol::get(in, kind);
-    if (kind == static_cast<uint8_t>(protocol::Reply::Returned)) {
-      protocol::get(in, result);
-    } else {
-      uint8_t errorKind = 0;
-      protocol::get(in, errorKind);
-      if (kind != static_cast<uint8_t>(protocol::Reply::Threw) || errorKind == 0 ||
-          errorKind > protocol::kLastErrorKind) {
-        throw protocol::ProtocolError("an unknown kind of answer");
-      }
-      error = protocol::CaughtError{static_cast<protocol::ErrorKind>(errorKind),
-                                    std::string(in.utf8())};
-    }
+    outcome = forwarding::readOutcome(in);
     in.finish();
   } catch (const protocol::ProtocolError& broken) {
     channel.abandon(what, broken.what());
   }
-  if (error) protocol::raise(error->kind, error->message);
-  if (result == 0) out = detail::Factory::adopt<Wrapper>(detail::ServerObject(tokenOf(handle)));
-  return result;
+  if (outcome.error) protocol::raise(outcome.error->kind, outcome.error->message);
+  if (outcome.result == 0) {
+    out = detail::Factory::adopt<Wrapper>(detail::ServerObject(tokenOf(handle)));
+  }
+  return outcome.result;
 }
 
 }  // namespace Morvane::remote
