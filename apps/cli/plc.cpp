@@ -44,36 +44,38 @@ std::unique_ptr<Wrapper> make(const Server& server) {
   return object;
 }
 
-// The classes of one text kind, and the two catalogue operations whose names differ.
-struct Unicode {
-  using Communication = MRVCommunicationW;
-  using CpuSystem = MRVCpuSystemW;
-  using DeviceBlock = MRVDeviceBlockW;
-  using System = MRVSystemW;
-  static constexpr const char* catalogueSizeName = "GetSupportCpuTypeSize";
-  static constexpr const char* catalogueEntryName = "GetSupportCpuType";
-  static int32_t catalogueSize(System& system, int32_t& size) {
-    return system.GetSupportCpuTypeSize(size);
-  }
-  static int32_t catalogueEntry(System& system, int32_t index, int32_t& type, OptString& name) {
-    return system.GetSupportCpuType(index, type, name);
+// One operation of a wrapper class with its name, for the result-code line.
+template <class Class, class... Args>
+struct Named {
+  int32_t (Class::*method)(Args...);
+  const char* name;
+  int32_t operator()(Class& object, Args... arguments) const {
+    return (object.*method)(arguments...);
   }
 };
+template <class Class, class... Args>
+constexpr Named<Class, Args...> named(int32_t (Class::*method)(Args...), const char* name) {
+  return {method, name};
+}
+#define MORVANE_CLI_NAMED(Class, Method) named(&Class::Method, #Method)
 
-struct Ansi {
-  using Communication = MRVCommunication;
-  using CpuSystem = MRVCpuSystem;
-  using DeviceBlock = MRVDeviceBlock;
-  using System = MRVSystem;
-  static constexpr const char* catalogueSizeName = "GetSupportCpuTypeSizeEX";
-  static constexpr const char* catalogueEntryName = "GetSupportCpuTypeEX";
-  static int32_t catalogueSize(System& system, int32_t& size) {
-    return system.GetSupportCpuTypeSizeEX(size);
-  }
-  static int32_t catalogueEntry(System& system, int32_t index, int32_t& type, OptString& name) {
-    return system.GetSupportCpuTypeEX(index, type, name);
-  }
+// The classes of one text kind, and the two catalogue operations, whose names differ.
+template <class CommunicationClass, class CpuSystemClass, class DeviceBlockClass, class SystemClass>
+struct Classes {
+  using Communication = CommunicationClass;
+  using CpuSystem = CpuSystemClass;
+  using DeviceBlock = DeviceBlockClass;
+  using System = SystemClass;
 };
+struct Unicode : Classes<MRVCommunicationW, MRVCpuSystemW, MRVDeviceBlockW, MRVSystemW> {
+  static constexpr auto catalogueSize = MORVANE_CLI_NAMED(MRVSystemW, GetSupportCpuTypeSize);
+  static constexpr auto catalogueEntry = MORVANE_CLI_NAMED(MRVSystemW, GetSupportCpuType);
+};
+struct Ansi : Classes<MRVCommunication, MRVCpuSystem, MRVDeviceBlock, MRVSystem> {
+  static constexpr auto catalogueSize = MORVANE_CLI_NAMED(MRVSystem, GetSupportCpuTypeSizeEX);
+  static constexpr auto catalogueEntry = MORVANE_CLI_NAMED(MRVSystem, GetSupportCpuTypeEX);
+};
+#undef MORVANE_CLI_NAMED
 
 // A working object attached to the connection for its life.
 template <class Wrapper>
@@ -291,11 +293,11 @@ std::vector<CatalogueEntry> catalogueWith(const Server& server) {
   using System = typename Kind::System;
   auto system = make<System>(server);
   int32_t size = 0;
-  check(server, operation<System>(Kind::catalogueSizeName), Kind::catalogueSize(*system, size));
+  check(server, operation<System>(Kind::catalogueSize.name), Kind::catalogueSize(*system, size));
   std::vector<CatalogueEntry> entries;
   for (int32_t index = 0; index < size; ++index) {
     CatalogueEntry entry;
-    check(server, operation<System>(Kind::catalogueEntryName),
+    check(server, operation<System>(Kind::catalogueEntry.name),
           Kind::catalogueEntry(*system, index, entry.cpuType, entry.name));
     entries.push_back(std::move(entry));
   }
