@@ -1,19 +1,24 @@
 # Installs the parts this build has as the CMake package Morvane: the exported targets (the
-# interface contract always; the library and its platform layer in a 32-bit build; the simulator
-# and the programs once they are built), a config file that checks the consumer's flavour, a
-# version file, a pkg-config file, the headers with the generated version header, the license,
-# README, changelog and documents, and on request the API reference.
+# interface contract always; the library, its platform layer, the simulator and the programs in
+# a 32-bit build; the client of the agent in a 64-bit one), a config file that picks the
+# consumer's flavour among those installed in the prefix, a version file, a pkg-config file, the
+# headers with the generated version header, the license, README, changelog and documents, and on
+# request the API reference. A 32-bit and a 64-bit build install into one prefix side by side.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 option(MORVANE_INSTALL_API_REFERENCE "Build the API reference with Doxygen and install it" OFF)
-set(MORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Morvane)
+# One folder for every flavour, whatever its library folder: the config file there sees all the
+# flavours of the prefix.
+set(MORVANE_CMAKE_DIR lib/cmake/Morvane)
 
 set(_morvane_installed morvane_interfaces)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/interfaces/include/morvane
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 if(MORVANE_BUILD_LIBRARY)
   list(APPEND _morvane_installed morvane_platform morvane)
+endif()
+if(MORVANE_BUILD_LIBRARY OR (MORVANE_BUILD_REMOTE AND NOT MORVANE_32BIT))
   # The public headers and the generated version header.
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/morvane ${PROJECT_BINARY_DIR}/include/morvane
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
@@ -30,22 +35,32 @@ install(TARGETS ${_morvane_installed} ${_morvane_part_targets} EXPORT MorvaneTar
 if(_morvane_programs)
   install(TARGETS ${_morvane_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-install(EXPORT MorvaneTargets NAMESPACE Morvane:: DESTINATION ${MORVANE_CMAKE_DIR})
 
 # The flavour the package is for, in the words a consumer's configure reports: the archives and
 # their C++ interface link only into a program of the same system, pointer size and toolchain.
-# A package of the interface contract alone fits any consumer.
-set(MORVANE_PACKAGE_CHECKS_FLAVOUR ${MORVANE_BUILD_LIBRARY})
-math(EXPR MORVANE_PACKAGE_BITS "${CMAKE_SIZEOF_VOID_P} * 8")
-set(MORVANE_PACKAGE_MINGW "${MINGW}")
-set(MORVANE_PACKAGE_FLAVOUR "${MORVANE_PACKAGE_BITS}-bit ${CMAKE_SYSTEM_NAME}")
-if(MINGW)
-  string(APPEND MORVANE_PACKAGE_FLAVOUR " (MinGW-w64)")
+# A package of the interface contract alone fits any consumer. Each flavour has its own targets
+# file and a small file that names the flavour; the config file, the same for all, picks one.
+set(MORVANE_PACKAGE_FLAVOUR any)
+if(MORVANE_BUILD_LIBRARY OR (TARGET morvane_remote AND NOT MORVANE_32BIT))
+  math(EXPR _morvane_bits "${CMAKE_SIZEOF_VOID_P} * 8")
+  set(MORVANE_PACKAGE_FLAVOUR "${_morvane_bits}-bit ${CMAKE_SYSTEM_NAME}")
+  if(MINGW)
+    string(APPEND MORVANE_PACKAGE_FLAVOUR " (MinGW-w64)")
+  endif()
 endif()
-set(MORVANE_PACKAGE_HAS_SIM OFF)
-if(TARGET morvane_sim)
-  set(MORVANE_PACKAGE_HAS_SIM ON)
+# Its name in file names: letters and digits, the rest one underscore (the config file does
+# the same), so no flavour's files match another's.
+string(REGEX REPLACE "[^A-Za-z0-9]+" "_" MORVANE_PACKAGE_FLAVOUR_ID "${MORVANE_PACKAGE_FLAVOUR}")
+string(REGEX REPLACE "_$" "" MORVANE_PACKAGE_FLAVOUR_ID "${MORVANE_PACKAGE_FLAVOUR_ID}")
+install(EXPORT MorvaneTargets NAMESPACE Morvane:: DESTINATION ${MORVANE_CMAKE_DIR}
+        FILE MorvaneTargets_${MORVANE_PACKAGE_FLAVOUR_ID}.cmake)
+# The simulated plant's clock and the agent client's connection use threads.
+set(MORVANE_PACKAGE_NEEDS_THREADS OFF)
+if(TARGET morvane_sim OR (TARGET morvane_remote AND NOT MORVANE_32BIT))
+  set(MORVANE_PACKAGE_NEEDS_THREADS ON)
 endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/MorvaneFlavour.cmake.in
+               ${PROJECT_BINARY_DIR}/MorvaneFlavour_${MORVANE_PACKAGE_FLAVOUR_ID}.cmake @ONLY)
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/MorvaneConfig.cmake.in
                               ${PROJECT_BINARY_DIR}/MorvaneConfig.cmake
                               INSTALL_DESTINATION ${MORVANE_CMAKE_DIR})
@@ -55,19 +70,37 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/MorvaneConfigVersion.cmak
                                  COMPATIBILITY SameMinorVersion ARCH_INDEPENDENT)
 install(FILES ${PROJECT_BINARY_DIR}/MorvaneConfig.cmake
               ${PROJECT_BINARY_DIR}/MorvaneConfigVersion.cmake
+              ${PROJECT_BINARY_DIR}/MorvaneFlavour_${MORVANE_PACKAGE_FLAVOUR_ID}.cmake
         DESTINATION ${MORVANE_CMAKE_DIR})
 
+# pkg-config: the archives in link order, then what they need of the system; the prefix is
+# found from the file's own place, so the installed tree can move. morvane for the library,
+# morvane-remote for the client of the agent.
+set(MORVANE_PC_NAME "")
 if(MORVANE_BUILD_LIBRARY)
-  # pkg-config: the archives in link order, then the COM runtime on Windows; the prefix is found
-  # from the file's own place, so the installed tree can move.
+  set(MORVANE_PC_NAME morvane)
+  set(MORVANE_PC_DESCRIPTION "C++20 class library over the PLC communication COM server")
   set(MORVANE_PC_LIBS "-lmorvane -lmorvane_platform")
   if(WIN32)
     string(APPEND MORVANE_PC_LIBS " -lole32")
   endif()
+elseif(TARGET morvane_remote AND NOT MORVANE_32BIT)
+  set(MORVANE_PC_NAME morvane-remote)
+  set(MORVANE_PC_DESCRIPTION "Morvane's API in a process of any pointer size, through morvane-agent")
+  set(MORVANE_PC_LIBS "-lmorvane_remote -lmorvane_agent_transport -lmorvane_agent_protocol")
+  if(WIN32)
+    string(APPEND MORVANE_PC_LIBS " -lws2_32 -lmswsock -ladvapi32")
+  else()
+    string(APPEND MORVANE_PC_LIBS " -pthread")
+  endif()
+endif()
+if(MORVANE_PC_NAME)
   file(RELATIVE_PATH MORVANE_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
   string(REGEX REPLACE "/$" "" MORVANE_PC_PREFIX "${MORVANE_PC_PREFIX}")
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/morvane.pc.in ${PROJECT_BINARY_DIR}/morvane.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/morvane.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/morvane.pc.in
+                 ${PROJECT_BINARY_DIR}/${MORVANE_PC_NAME}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${MORVANE_PC_NAME}.pc
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md

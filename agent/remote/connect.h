@@ -16,7 +16,8 @@ namespace Morvane::remote {
 transport::Stream connectToAgent(asio::io_context& io, const AgentOptions& options);
 
 // The agent program to start: the option, else MORVANE_AGENT, else morvane-agent (.exe on
-// Windows) in the running program's directory, which `selfDirectory` names.
+// Windows) in the running program's directory, which `selfDirectory` names, else in the
+// installation's program directory (findAgentProgram).
 std::string agentProgram(const AgentOptions& options, const std::string& selfDirectory);
 
 // Status 3 of a started agent: another agent won the race to serve the endpoint.

@@ -10,7 +10,9 @@
 #include <cstdlib>
 
 #include "protocol/handshake.h"
+#include "remote/agent_program.h"
 #include "remote/connect.h"
+#include "remote/installation.h"
 
 namespace Morvane::remote {
 
@@ -35,15 +37,8 @@ std::chrono::milliseconds callTimeLimit(const AgentOptions& options) {
 void announceProtocolVersionForTests(uint32_t version) { announcedVersion = version; }
 
 std::string agentProgram(const AgentOptions& options, const std::string& selfDirectory) {
-  if (!options.executable.empty()) return options.executable;
-  if (const char* configured = std::getenv("MORVANE_AGENT"); configured && *configured) {
-    return configured;
-  }
-#ifdef _WIN32
-  return selfDirectory + "\\morvane-agent.exe";
-#else
-  return selfDirectory + "/morvane-agent";
-#endif
+  return findAgentProgram(options, std::getenv("MORVANE_AGENT"), selfDirectory,
+                          kInstalledProgramDirectory);
 }
 
 struct Link::State {

@@ -1,5 +1,10 @@
-// Reaching the agent, on every platform: starting it on demand, the runtime's code passed on,
-// a missing agent program and a refused protocol version as AgentError.
+// Reaching the agent, on every platform: the agent program's search, starting it on demand,
+// the runtime's code passed on, a missing agent program and a refused protocol version as
+// AgentError.
+#include <filesystem>
+#include <fstream>
+
+#include "remote/agent_program.h"
 #include "remote_fixture.h"
 
 namespace Morvane {
@@ -7,6 +12,80 @@ namespace {
 
 using testing::kClassNotRegistered;
 using testing::RemoteTest;
+
+namespace fs = std::filesystem;
+
+using remote::kAgentProgramName;
+
+// Folders beside the program, of the installation, and a current directory, each of which may
+// hold an agent program; the current directory is restored at the end.
+class AgentSearch : public ::testing::Test {
+ protected:
+  AgentSearch()
+      : root(fs::temp_directory_path() / testing::uniqueEndpoint("search")),
+        beside(root / "app"),
+        installed(root / "prefix" / "bin"),
+        current(root / "work"),
+        previous(fs::current_path()) {
+    for (const fs::path& folder : {beside, installed, current}) fs::create_directories(folder);
+    fs::current_path(current);
+  }
+  ~AgentSearch() override {
+    fs::current_path(previous);
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  static void plant(const fs::path& folder) {
+    std::ofstream(folder / kAgentProgramName) << "agent";
+  }
+
+  std::string found(const AgentOptions& options = {}, const char* configured = nullptr) const {
+    return remote::findAgentProgram(options, configured, beside.string(), installed.string());
+  }
+
+  fs::path root, beside, installed, current, previous;
+};
+
+TEST_F(AgentSearch, TheOptionThenTheEnvironmentThenBesideTheProgramThenTheInstallation) {
+  plant(beside);
+  plant(installed);
+  AgentOptions told;
+  told.executable = (root / "told" / kAgentProgramName).string();
+  EXPECT_EQ(found(told, "/elsewhere/agent"), told.executable);
+  EXPECT_EQ(found({}, "/elsewhere/agent"), "/elsewhere/agent");
+  EXPECT_EQ(found({}, ""), (beside / kAgentProgramName).string());
+  fs::remove(beside / kAgentProgramName);
+  EXPECT_EQ(found(), (installed / kAgentProgramName).string());
+}
+
+TEST_F(AgentSearch, AToldNameWithoutRootIsTakenFromTheCurrentDirectory) {
+  AgentOptions told;
+  told.executable = kAgentProgramName;
+  EXPECT_EQ(fs::path(found(told)), fs::current_path() / kAgentProgramName);
+  EXPECT_EQ(fs::path(found({}, kAgentProgramName)), fs::current_path() / kAgentProgramName);
+}
+
+TEST_F(AgentSearch, NeverTheCurrentDirectoryNorARelativeInstallationUnasked) {
+  plant(current);
+  fs::create_directories(current / "bin");
+  plant(current / "bin");
+  for (const std::string& installation : {installed.string(), std::string("bin")}) {
+    try {
+      const std::string program =
+          remote::findAgentProgram({}, nullptr, beside.string(), installation);
+      ADD_FAILURE() << "found " << program;
+    } catch (const remote::LinkError& error) {
+      const std::string message = error.what();
+      EXPECT_NE(
+          message.find("no agent program: " + std::string(kAgentProgramName) + " is neither in " +
+                       beside.string() + " (beside this program) nor in " + installation +
+                       " (the installation's programs)"),
+          std::string::npos)
+          << message;
+    }
+  }
+}
 
 TEST_F(RemoteTest, StartsTheAgentOnDemandAndPassesTheRuntimesCodeOn) {
   // No server is registered in an agent without the simulated plant: the runtime's own code.

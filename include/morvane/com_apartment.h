@@ -20,6 +20,8 @@ namespace Morvane {
 ///
 /// On Windows it is `CoInitializeEx(nullptr, COINIT_MULTITHREADED)`, undone by
 /// `CoUninitialize`; elsewhere the same per-thread set-up of the library's stand-in runtime.
+/// With Morvane::remote the calls run on the agent's threads, which the agent sets up itself:
+/// the guard does nothing there and result() is 0.
 /// Not copyable.
 class ComApartment {
  public:

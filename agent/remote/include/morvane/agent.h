@@ -24,7 +24,8 @@ class AgentError : public std::runtime_error {
 
 struct AgentOptions {
   // The agent program to start when none answers. Empty: MORVANE_AGENT, else morvane-agent in
-  // the directory of the running program.
+  // the directory of the running program, else in the bin directory of the installation this
+  // client was built for. Never one found on the search path or in the current directory.
   std::string executable;
   // The endpoint name. Empty: MORVANE_AGENT_ENDPOINT, else "agent".
   std::string endpoint;
