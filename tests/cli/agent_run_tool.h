@@ -32,10 +32,14 @@ struct ToolRun {
     std::vector<std::string> argv{"morvane"};
     argv.insert(argv.end(), args.begin(), args.end());
     Ran ran;
-    // The tool's own server choice; its note on standard error is no part of the transcript.
+    // The tool's own server choice, of the simulated plant as the in-process cases drive it
+    // (a Windows build would otherwise use the registered server); its note on standard error
+    // is no part of the transcript.
     ran.status = run(argv, console, [](const ServerRequest& request, std::ostream&) {
+      ServerRequest simulated = request;
+      simulated.simulate = true;
       std::ostringstream note;
-      return startServer(request, note);
+      return startServer(simulated, note);
     });
     ran.out = out.str();
     ran.err = err.str();
