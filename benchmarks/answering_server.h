@@ -1,8 +1,10 @@
 // A server object that answers one slot the way the server would, writing realistic bytes into
 // what the caller lent it, and every other slot with 0; registered for its class while it lives.
-// The benchmarks of decoders use it, so that what they decode is what a plant would send.
+// The benchmarks of decoders use it, so that what they decode is what a plant would send; with
+// an answer of no slot it is the null server of the other benchmarks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 
@@ -11,12 +13,22 @@
 
 namespace Morvane::bench {
 
+// Whether `Answer` answers the slot numbered `Index`; one without a `slot` answers none.
+template <class Answer, std::size_t Index>
+constexpr bool answersSlot() {
+  if constexpr (requires { Answer::slot.index; }) {
+    return Answer::slot.index == Index;
+  } else {
+    return false;
+  }
+}
+
 // Answer: `static constexpr auto slot` (the slot it answers) and a call operator taking that
-// slot's arguments.
+// slot's arguments; or neither, for a server that answers every slot with 0.
 template <class Interface, class Answer>
 class AnsweringServer : public kit::Object<Interface, AnsweringServer<Interface, Answer>> {
  public:
-  explicit AnsweringServer(Answer answer)
+  explicit AnsweringServer(Answer answer = Answer{})
       : answer_(std::move(answer)),
         factory_([this](const interfaces::Guid& iid, void** object) {
           return this->queryInterface(iid, object);
@@ -25,7 +37,7 @@ class AnsweringServer : public kit::Object<Interface, AnsweringServer<Interface,
 
   template <std::size_t Index, class... Arguments>
   auto answer(kit::At<Index>, Arguments... arguments) {
-    if constexpr (Index == Answer::slot.index) {
+    if constexpr (answersSlot<Answer, Index>()) {
       return answer_(arguments...);
     } else {
       return resultOf(kit::slotNumbered<Interface, Index>);
@@ -38,7 +50,7 @@ class AnsweringServer : public kit::Object<Interface, AnsweringServer<Interface,
     return Result{};
   }
 
-  Answer answer_;
+  [[no_unique_address]] Answer answer_;
   kit::ClassFactory factory_;
   kit::ClassRegistration registration_;
 };

@@ -1,5 +1,8 @@
-// Text conversions for the baselines, written out by hand: Windows-1252, the code page of every
-// thread of this build unless it chooses another, and UTF-16 fields read little-endian.
+// Text conversions for the baselines: ANSI text from the server through the platform's
+// conversion in the calling thread's code page, the one call that the work requires (only the
+// platform knows the thread's code page when the text arrives); outgoing ANSI text written out
+// by hand in Windows-1252, every thread's code page in this build; UTF-16 fields read
+// little-endian.
 #pragma once
 
 #include <morvane/records.h>
@@ -8,7 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
 
 namespace Morvane::bench {
 
@@ -17,10 +24,6 @@ inline constexpr std::array<char16_t, 32> kRow80 = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-inline char16_t fromAnsi(uint8_t byte) {
-  return byte >= 0x80 && byte <= 0x9F ? kRow80[byte - 0x80U] : char16_t{byte};
-}
 
 inline char toAnsi(char16_t character) {
   if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
@@ -32,13 +35,15 @@ inline char toAnsi(char16_t character) {
   return '?';
 }
 
-// The ANSI text of a field of `width` bytes, up to its first NUL.
+// The ANSI text of a field of `width` bytes, up to its first NUL, converted by the platform;
+// a text that the code page refuses is an error, as it is for the library.
 inline String ansiField(const uint8_t* field, std::size_t width) {
   const void* nul = std::memchr(field, 0, width);
   const std::size_t length =
       nul == nullptr ? width : static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - field);
-  String text(length, u'\0');
-  for (std::size_t i = 0; i < length; ++i) text[i] = fromAnsi(field[i]);
+  String text;
+  const std::string_view bytes(reinterpret_cast<const char*>(field), length);
+  if (length > 0 && !platform::ansiToUtf16(bytes, text)) throw std::invalid_argument("ANSI text");
   return text;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "answering_server.h"
@@ -52,9 +54,9 @@ void open(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(communication->Open(parameters));
 }
 
-// "a.b.c.d" of the first four bytes into `text`, which has room for 15 characters and a NUL.
+// "a.b.c.d" of the first four bytes into `text`, which has room for 15 characters; its length.
 template <class Unit>
-void formatHostAddress(const std::vector<uint8_t>& address, Unit* text) {
+std::size_t formatHostAddress(const std::vector<uint8_t>& address, Unit* text) {
   std::size_t at = 0;
   for (std::size_t i = 0; i < 4; ++i) {
     if (i > 0) text[at++] = '.';
@@ -63,6 +65,22 @@ void formatHostAddress(const std::vector<uint8_t>& address, Unit* text) {
     if (value >= 10) text[at++] = static_cast<Unit>('0' + value / 10 % 10);
     text[at++] = static_cast<Unit>('0' + value % 10);
   }
+  return at;
+}
+
+// The host text into `host`, a new NUL-terminated string (the standard owning buffer, which
+// keeps a short text in place). ANSI: formed as UTF-16 on the stack and converted by the
+// platform in the thread's code page, the conversion that every outgoing ANSI text takes;
+// Unicode: formed in place.
+void formHostText(const std::vector<uint8_t>& address, std::string& host) {
+  std::array<char16_t, 15> units{};
+  const std::u16string_view text(units.data(), formatHostAddress(address, units.data()));
+  if (!platform::utf16ToAnsi(text, host)) throw std::invalid_argument("host");
+}
+
+void formHostText(const std::vector<uint8_t>& address, std::u16string& host) {
+  host.resize(15);
+  host.resize(formatHostAddress(address, host.data()));
 }
 
 // The 128-byte record filled field by field, the host text formed in a new buffer of its own
@@ -76,11 +94,12 @@ void openByHand(benchmark::State& state) {
   for (auto _ : state) {
     std::array<uint8_t, 128> record{};
     uint8_t* r = record.data();
-    std::unique_ptr<typename Kind::Unit[]> host;
+    std::basic_string<typename Kind::Unit> host;
+    const typename Kind::Unit* hostText = nullptr;
     if (p.lProtocolType == ProtocolType::TCPIP || p.lProtocolType == ProtocolType::UDPIP) {
       if (!p.lpszHostAddress || p.lpszHostAddress->size() < 4) throw std::out_of_range("host");
-      host = std::make_unique<typename Kind::Unit[]>(16);
-      formatHostAddress(*p.lpszHostAddress, host.get());
+      formHostText(*p.lpszHostAddress, host);
+      hostText = host.c_str();
     }
     putField(r, 0, 128);
     putField(r, 4, p.lNetworkNumber);
@@ -98,7 +117,7 @@ void openByHand(benchmark::State& state) {
     putField(r, 52, p.lParity);
     putField(r, 56, p.lStopBits);
     putField(r, 60, p.lControl);
-    putField(r, 64, static_cast<int32_t>(reinterpret_cast<std::uintptr_t>(host.get())));
+    putField(r, 64, static_cast<int32_t>(reinterpret_cast<std::uintptr_t>(hostText)));
     putField(r, 68, p.lCpuTimeOut);
     putField(r, 72, p.lTimeOut);
     putField(r, 80, p.lSumCheck);
@@ -184,8 +203,8 @@ void decodeTexts(const uint8_t* record, CPUINFO& cpu, Unicode) {
 }
 
 // A zero-filled buffer of count records, one slot call, and per record a CPUINFO with the
-// address bytes copied and the texts converted, appended to a list of its final size that then
-// replaces the caller's.
+// address bytes copied and the texts converted, made in place at the end of a list of its final
+// size that then replaces the caller's.
 template <class Kind>
 void getCpuListByHand(benchmark::State& state) {
   const ComApartment apartment;
@@ -202,13 +221,12 @@ void getCpuListByHand(benchmark::State& state) {
     found.reserve(static_cast<std::size_t>(count));
     for (std::size_t at = 0; at < size; at += Kind::recordSize) {
       const uint8_t* record = buffer.get() + at;
-      CPUINFO cpu;
+      CPUINFO& cpu = found.emplace_back();
       cpu.ConnectType = ConnectType::Ether;
       std::memcpy(cpu.IpAddress.data(), record, 4);
       std::memcpy(cpu.SubNetMask.data(), record + 4, 4);
       std::memcpy(cpu.MacAddress.data(), record + 8, 6);
       decodeTexts(record, cpu, Kind{});
-      found.push_back(std::move(cpu));
     }
     cpuList = std::move(found);
     benchmark::DoNotOptimize(result);

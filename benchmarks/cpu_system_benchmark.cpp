@@ -4,6 +4,7 @@
 // which would be all that a benchmark of them measures.
 #include <morvane/morvane.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -161,7 +162,8 @@ bool textAt(const std::vector<uint8_t>& answer, std::size_t offset, std::size_t&
 }
 
 // Block count, the two 65-word blocks located from L1 and L2, and the product chain entry by
-// entry, every read inside the answer, straight into the table.
+// entry, every read inside the answer; the whole answer is checked (the entries' texts found)
+// before the table is written, so that a malformed answer leaves it as it was.
 bool decodeSlotAnswerByHand(const std::vector<uint8_t>& answer, IqrSlotInfo& slotInfo) {
   const uint8_t* a = answer.data();
   const std::size_t size = answer.size();
@@ -172,24 +174,32 @@ bool decodeSlotAnswerByHand(const std::vector<uint8_t>& answer, IqrSlotInfo& slo
   const std::size_t xy = lengthOfXy + 2;
   const std::size_t products = xy + 2 * std::size_t{field16(a, lengthOfXy)} + 2;
   if (xy + 130 > size || products > size) return false;
+  struct Entry {
+    std::size_t at, productLength, modelLength;
+  };
+  std::array<Entry, 65> entries;
+  std::size_t present = 0;
+  for (std::size_t at = products; present < 65; ++present) {
+    if (at + 4 > size) return false;
+    const std::size_t words = field16(a, at);
+    if (field16(a, at + 2) > 255) break;
+    Entry& entry = entries[present];
+    entry.at = at;
+    if (!textAt(answer, at + 24, entry.productLength) ||
+        !textAt(answer, at + 40, entry.modelLength)) {
+      return false;
+    }
+    at += 2 + 2 * words;
+    if (at > size) return false;
+  }
   for (std::size_t p = 0; p < 65; ++p) {
     if ((field16(a, slotStatus + 2 * p) & 0x8000) != 0) slotInfo.IsSlotActive[p] = true;
     slotInfo.XyTopNum[p] = field16(a, xy + 2 * p);
   }
-  std::size_t at = products;
-  for (std::size_t k = 0; k < 65; ++k) {
-    if (at + 4 > size) return false;
-    const std::size_t words = field16(a, at);
-    if (field16(a, at + 2) > 255) break;
-    std::size_t productLength = 0;
-    std::size_t modelLength = 0;
-    if (!textAt(answer, at + 24, productLength) || !textAt(answer, at + 40, modelLength)) {
-      return false;
-    }
-    if (productLength >= 16) slotInfo.ProductNum[k] = ansiField(a + at + 24, 16);
-    slotInfo.UnitName[k] = ansiField(a + at + 40, modelLength);
-    at += 2 + 2 * words;
-    if (at > size) return false;
+  for (std::size_t k = 0; k < present; ++k) {
+    const Entry& entry = entries[k];
+    if (entry.productLength >= 16) slotInfo.ProductNum[k] = ansiField(a + entry.at + 24, 16);
+    slotInfo.UnitName[k] = ansiField(a + entry.at + 40, entry.modelLength);
   }
   return true;
 }

@@ -35,7 +35,12 @@ struct AnsiCpuList {
   static constexpr std::size_t nameLength = 17;
   // Reads on from offset 31.
   static void labelAndComment(foundation::ByteReader& record, CPUINFO& cpu,
-                              foundation::Operation operation);
+                              foundation::Operation operation) {
+    cpu.Label =
+        foundation::incomingField<Kind>(record.take(11).bytes(), operation, "cpuList.Label");
+    cpu.Comment =
+        foundation::incomingField<Kind>(record.take(65).bytes(), operation, "cpuList.Comment");
+  }
 };
 
 // _STWCPULIST, 94 bytes; label and comment are texts held by the server, pointed to.
@@ -53,9 +58,18 @@ struct UnicodeCpuList {
   static constexpr std::size_t recordSize = 94;
   static constexpr uint32_t countLimit = 45'691'141;
   static constexpr std::size_t nameLength = 70;
-  // Reads on from offset 84.
+  // Reads on from offset 84: addresses the server wrote into the record; 0 (also where it wrote
+  // nothing) is no text.
   static void labelAndComment(foundation::ByteReader& record, CPUINFO& cpu,
-                              foundation::Operation operation);
+                              foundation::Operation operation) {
+    const auto textAt = [&](const char* argument) {
+      return foundation::incomingAt<Kind>(static_cast<const char16_t*>(record.address()), operation,
+                                          argument);
+    };
+    cpu.Label = textAt("cpuList.Label");  // offset 84
+    record.skip(2);
+    cpu.Comment = textAt("cpuList.Comment");  // offset 90
+  }
 };
 
 // The size of the buffer of `count` records. A count above `countLimit` taken as unsigned
@@ -63,10 +77,10 @@ struct UnicodeCpuList {
 std::size_t cpuListBufferSize(int32_t count, std::size_t recordSize, uint32_t countLimit,
                               foundation::Operation operation);
 
-// One record, starting from CPUINFO's defaults; the texts are read only inside their fields.
+// One record into `cpu`, which holds CPUINFO's defaults; the texts are read only inside their
+// fields. Into the list's own element, so that no record is moved.
 template <class Layout>
-CPUINFO decodeCpu(foundation::ByteReader record, foundation::Operation operation) {
-  CPUINFO cpu;
+void decodeCpu(foundation::ByteReader record, foundation::Operation operation, CPUINFO& cpu) {
   cpu.ConnectType = ConnectType::Ether;
   const auto copyInto = [&record](auto& target) {
     const auto bytes = record.take(target.size()).bytes();
@@ -78,7 +92,6 @@ CPUINFO decodeCpu(foundation::ByteReader record, foundation::Operation operation
   cpu.CpuName(foundation::incomingField<typename Layout::Kind>(
       record.take(Layout::nameLength).bytes(), operation, "cpuList.CpuName"));  // offset 14
   Layout::labelAndComment(record, cpu, operation);
-  return cpu;
 }
 
 // The records of `bytes`, whole records only, in order, into `cpuList`; false, with the list
@@ -92,7 +105,7 @@ bool decodeCpuList(std::span<const uint8_t> records, foundation::Operation opera
   foundation::reserveFor(found, bytes.remaining() / Layout::recordSize,
                          {operation, "cpuListCount"});
   while (bytes.remaining() > 0) {
-    found.push_back(decodeCpu<Layout>(bytes.take(Layout::recordSize), operation));
+    decodeCpu<Layout>(bytes.take(Layout::recordSize), operation, found.emplace_back());
   }
   cpuList = std::move(found);
   return true;

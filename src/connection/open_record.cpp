@@ -20,8 +20,8 @@ bool sendsHostAddress(ProtocolType protocol) {
   return protocol == ProtocolType::TCPIP || protocol == ProtocolType::UDPIP;
 }
 
-String hostAddressText(const std::optional<std::vector<uint8_t>>& address,
-                       foundation::Operation operation) {
+HostAddressText::HostAddressText(const std::optional<std::vector<uint8_t>>& address,
+                                 foundation::Operation operation) {
   if (!address) {
     throw NullReferenceError(
         foundation::messageFor(operation, "ecmOpen.lpszHostAddress is absent"));
@@ -30,18 +30,14 @@ String hostAddressText(const std::optional<std::vector<uint8_t>>& address,
     throw std::out_of_range(
         foundation::messageFor(operation, "ecmOpen.lpszHostAddress has fewer than four bytes"));
   }
-  // At most "255.255.255.255": the text is sized once and written digit by digit.
-  String text(15, u'\0');
-  std::size_t length = 0;
+  // At most "255.255.255.255", written digit by digit.
   for (std::size_t i = 0; i < 4; ++i) {
-    if (i > 0) text[length++] = u'.';
+    if (i > 0) units_[length_++] = u'.';
     const unsigned value = (*address)[i];
-    if (value >= 100) text[length++] = static_cast<char16_t>(u'0' + value / 100);
-    if (value >= 10) text[length++] = static_cast<char16_t>(u'0' + value / 10 % 10);
-    text[length++] = static_cast<char16_t>(u'0' + value % 10);
+    if (value >= 100) units_[length_++] = static_cast<char16_t>(u'0' + value / 100);
+    if (value >= 10) units_[length_++] = static_cast<char16_t>(u'0' + value / 10 % 10);
+    units_[length_++] = static_cast<char16_t>(u'0' + value % 10);
   }
-  text.resize(length);
-  return text;
 }
 
 // _STECMOPEN / _STWECMOPEN: 32 little-endian 32-bit fields, the same in both text kinds.

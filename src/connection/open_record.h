@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include <morvane/detail/server_object.h>
@@ -18,11 +19,22 @@ namespace Morvane::connection {
 inline constexpr std::size_t kOpenRecordSize = 128;
 using OpenRecord = std::array<uint8_t, kOpenRecordSize>;
 
-// The host address text, "a.b.c.d" from the first four bytes; only called for TCP/IP and
-// UDP/IP. Throws NullReferenceError for an absent address and std::out_of_range for one of
-// fewer than four bytes, naming `operation`.
-String hostAddressText(const std::optional<std::vector<uint8_t>>& address,
-                       foundation::Operation operation);
+// The host address text, "a.b.c.d": at most 15 characters, held where it is made, so that the
+// conversion context's copy (converted for the ANSI kind) is its only buffer.
+class HostAddressText {
+ public:
+  // From the first four bytes; only made for TCP/IP and UDP/IP. Throws NullReferenceError for
+  // an absent address and std::out_of_range for one of fewer than four bytes, naming
+  // `operation`.
+  HostAddressText(const std::optional<std::vector<uint8_t>>& address,
+                  foundation::Operation operation);
+
+  std::u16string_view text() const { return {units_.data(), length_}; }
+
+ private:
+  std::array<char16_t, 15> units_{};
+  std::size_t length_ = 0;
+};
 
 // Whether the protocol sends a host address text (TCP/IP and UDP/IP).
 bool sendsHostAddress(ProtocolType protocol);
@@ -40,8 +52,8 @@ int32_t open(const detail::ServerObject& self, foundation::Operation operation,
   foundation::ConversionContext texts(operation);
   const void* hostText = nullptr;
   if (sendsHostAddress(ecmOpen.lProtocolType)) {
-    hostText = texts.outgoingTaken<Text>(hostAddressText(ecmOpen.lpszHostAddress, operation),
-                                         "ecmOpen.lpszHostAddress");
+    const HostAddressText host(ecmOpen.lpszHostAddress, operation);
+    hostText = texts.outgoing<Text>(host.text(), "ecmOpen.lpszHostAddress");
   }
   const OpenRecord record = buildOpenRecord(ecmOpen, hostText);
   return foundation::call(server, Interface::Open, record.data());

@@ -52,47 +52,37 @@ void getXYTableInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo) {
   for (std::size_t p = 0; p < kPositions; ++p) slotInfo.XyTopNum[p] = words.u16();
 }
 
-namespace {
-
 // The chain ends at an entry mark above 255. Every entry up to that mark must lie inside the
 // answer: the closing entry's header, and a present entry's 2 + 2E bytes and both texts up to
 // their NUL; an answer that ends first is cut short (ShortBuffer), however neatly it ends. A
 // chain longer than the table stops at its 65th entry, since position 64 is the last there is.
-// `take(k, productText, modelText)` gets each present entry's two texts, without their NULs,
-// once both are known to lie inside the answer.
-template <class Take>
-void walkProductChain(foundation::ByteReader body, Take&& take) {
-  for (std::size_t k = 0; k < kPositions; ++k) {
+ProductChain::ProductChain(foundation::ByteReader body) {
+  for (; present_ < kPositions; ++present_) {
     const foundation::ByteReader entry = body;
     auto header = entry;
     const std::size_t words = header.u16();       // offset 0
     if (header.u16() > kLastPresentMark) return;  // offset 2
     body.skip(2 + 2 * words);
-    const auto productText = ansiBytesAt(entry, kProductNumber);
-    take(k, productText, ansiBytesAt(entry, kModelText));
+    entries_[present_].productNumber = ansiBytesAt(entry, kProductNumber);
+    entries_[present_].model = ansiBytesAt(entry, kModelText);
   }
 }
 
-}  // namespace
-
-void checkProductInfo(foundation::ByteReader body) {
-  walkProductChain(body, [](std::size_t, std::string_view, std::string_view) {});
-}
-
-void getProductInfo(foundation::ByteReader body, foundation::Operation operation,
+void getProductInfo(const ProductChain& chain, foundation::Operation operation,
                     IqrSlotInfo& slotInfo) {
-  walkProductChain(
-      body, [&](std::size_t k, std::string_view productText, std::string_view modelText) {
-        // A product number that fills its 16 bytes runs on into the model text, and the cut to 16
-        // bytes yields exactly the product number (16 characters, unless some take two bytes); a
-        // shorter one ends at its NUL and is not taken.
-        if (productText.size() >= kProductNumberLength) {
-          slotInfo.ProductNum[k] = foundation::incomingFixed<foundation::AnsiText>(
-              productText.substr(0, kProductNumberLength), operation, "ProductNum");
-        }
-        slotInfo.UnitName[k] =
-            foundation::incoming<foundation::AnsiText>(modelText, operation, "UnitName");
-      });
+  std::size_t k = 0;
+  for (const auto& [productText, modelText] : chain.entries()) {
+    // A product number that fills its 16 bytes runs on into the model text, and the cut to 16
+    // bytes yields exactly the product number (16 characters, unless some take two bytes); a
+    // shorter one ends at its NUL and is not taken.
+    if (productText.size() >= kProductNumberLength) {
+      slotInfo.ProductNum[k] = foundation::incomingFixed<foundation::AnsiText>(
+          productText.substr(0, kProductNumberLength), operation, "ProductNum");
+    }
+    slotInfo.UnitName[k] =
+        foundation::incoming<foundation::AnsiText>(modelText, operation, "UnitName");
+    ++k;
+  }
 }
 
 }  // namespace Morvane::cpusystem

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include <morvane/records.h>
 
@@ -64,12 +66,27 @@ void getSlotInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo);
 // XY block: word p is the start I/O number of position p; all 65 are written.
 void getXYTableInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo);
 
-// Product block: a chain of entries, entry k for position k.
-void getProductInfo(foundation::ByteReader body, foundation::Operation operation,
+// The product block, a chain of entries, entry k for position k, walked once: the two texts of
+// each present entry, found inside the answer without their NULs. Made before the table is
+// written, so that an answer that the chain runs out of (ShortBuffer) writes nothing.
+class ProductChain {
+ public:
+  explicit ProductChain(foundation::ByteReader body);
+
+  struct Texts {
+    std::string_view productNumber;
+    std::string_view model;
+  };
+  std::span<const Texts> entries() const { return std::span(entries_).first(present_); }
+
+ private:
+  std::array<Texts, IqrSlotInfo::MaxSlotCount> entries_{};
+  std::size_t present_ = 0;
+};
+
+// Product block: the texts of `chain` into positions 0 on.
+void getProductInfo(const ProductChain& chain, foundation::Operation operation,
                     IqrSlotInfo& slotInfo);
-// Walks the product block as getProductInfo does, reading every byte that it would read and
-// writing nothing: it throws ShortBuffer exactly where getProductInfo would.
-void checkProductInfo(foundation::ByteReader body);
 
 // The number of positions that forEachActiveSlot can visit.
 inline constexpr std::size_t kActivePositions = IqrSlotInfo::MaxSlotCount - 1;

@@ -115,10 +115,10 @@ bool decodeSlotAnswer(std::span<const uint8_t> answer, foundation::Operation ope
         !xy.holds(2 * IqrSlotInfo::MaxSlotCount)) {
       return false;
     }
-    checkProductInfo(products);
+    const ProductChain chain(products);
     getSlotInfo(slotStatus, slotInfo);
     getXYTableInfo(xy, slotInfo);
-    getProductInfo(products, operation, slotInfo);
+    getProductInfo(chain, operation, slotInfo);
     return true;
   } catch (const foundation::ShortBuffer&) {
     return false;

@@ -1,33 +1,15 @@
-// Conversion errors, the ANSI kind, and texts read out of fields of server bytes.
+// Conversion errors and UTF-16 texts read out of fields of server bytes.
 #include "foundation/text.h"
 
+#include <bit>
+#include <cstring>
 #include <stdexcept>
-
-#include "foundation/host.h"
-#include "platform/code_page.h"
 
 namespace Morvane::foundation {
 
 void throwUnconvertible(Operation operation, const char* argument) {
   throw std::invalid_argument(messageFor(
       operation, std::string(argument) + " cannot be converted through the ANSI code page"));
-}
-
-bool AnsiText::encode(std::u16string_view text, std::string& out) {
-  return host::utf16ToAnsi(text, out);
-}
-
-bool AnsiText::decode(std::string_view text, String& out) { return host::ansiToUtf16(text, out); }
-
-std::size_t AnsiText::wholeLength(std::string_view text) {
-  return platform::wholeCharactersLength(text);
-}
-
-template <>
-String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operation,
-                               const char* argument) {
-  const std::string_view bytes(reinterpret_cast<const char*>(field.data()), field.size());
-  return incomingFixed<AnsiText>(bytes, operation, argument);
 }
 
 template <>
@@ -42,7 +24,11 @@ String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation /*op
   std::size_t length = 0;
   while (length < units && unitAt(length) != u'\0') ++length;
   String text(length, u'\0');
-  for (std::size_t at = 0; at < length; ++at) text[at] = unitAt(at);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(text.data(), field.data(), 2 * length);
+  } else {
+    for (std::size_t at = 0; at < length; ++at) text[at] = unitAt(at);
+  }
   if (length == units) text.resize(UnicodeText::wholeLength(text));
   return text;
 }

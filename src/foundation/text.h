@@ -11,12 +11,13 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include <morvane/records.h>
 
+#include "foundation/host.h"
 #include "foundation/operation.h"
+#include "platform/code_page.h"
 
 namespace Morvane::foundation {
 
@@ -25,8 +26,11 @@ namespace Morvane::foundation {
 // refuses the text.
 struct AnsiText {
   using Unit = char;
-  static bool encode(std::u16string_view text, std::string& out);
-  static bool decode(std::string_view text, String& out);
+  // Inline, so that a text costs one call, the platform's conversion.
+  static bool encode(std::u16string_view text, std::string& out) {
+    return host::utf16ToAnsi(text, out);
+  }
+  static bool decode(std::string_view text, String& out) { return host::ansiToUtf16(text, out); }
   // The same as values; nullopt when refused.
   static std::optional<std::string> encode(std::u16string_view text) {
     std::string out;
@@ -40,7 +44,9 @@ struct AnsiText {
   }
   // The length of the start of `text` that holds whole characters: without a lead byte at its
   // end whose trail byte is missing.
-  static std::size_t wholeLength(std::string_view text);
+  static std::size_t wholeLength(std::string_view text) {
+    return platform::wholeCharactersLength(text);
+  }
 };
 
 // UTF-16 text, copied unit for unit.
@@ -74,16 +80,6 @@ class ConversionContext {
   template <class Kind>
   const typename Kind::Unit* outgoing(std::u16string_view text, const char* argument);
 
-  // As outgoing, taking `text` over where the kind sends UTF-16 as it is.
-  template <class Kind>
-  const typename Kind::Unit* outgoingTaken(String&& text, const char* argument) {
-    if constexpr (std::is_same_v<typename Kind::Unit, char16_t>) {
-      return store<char16_t>().keep(std::move(text));
-    } else {
-      return outgoing<Kind>(std::u16string_view(text), argument);
-    }
-  }
-
   // As above; an absent string gives a null text pointer.
   template <class Kind>
   const typename Kind::Unit* outgoingOrNull(const OptString& text, const char* argument) {
@@ -104,7 +100,6 @@ class ConversionContext {
       if (!first) return first.emplace();
       return more.emplace_front();
     }
-    const Unit* keep(std::basic_string<Unit>&& text) { return (add() = std::move(text)).c_str(); }
   };
 
   template <class Unit>
@@ -153,8 +148,11 @@ String incomingFixed(std::basic_string_view<typename Kind::Unit> field, Operatio
 template <class Kind>
 String incomingField(std::span<const uint8_t> field, Operation operation, const char* argument);
 template <>
-String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operation,
-                               const char* argument);
+inline String incomingField<AnsiText>(std::span<const uint8_t> field, Operation operation,
+                                      const char* argument) {
+  const std::string_view bytes(reinterpret_cast<const char*>(field.data()), field.size());
+  return incomingFixed<AnsiText>(bytes, operation, argument);
+}
 template <>
 String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation operation,
                                   const char* argument);
@@ -176,6 +174,13 @@ String incoming(std::basic_string_view<typename Kind::Unit> text, Operation oper
   String converted;
   if (!text.empty() && !Kind::decode(text, converted)) throwUnconvertible(operation, argument);
   return converted;
+}
+
+// UTF-16 is copied, which nothing can refuse: the string is made in one step.
+template <>
+inline String incoming<UnicodeText>(std::u16string_view text, Operation /*operation*/,
+                                    const char* /*argument*/) {
+  return String(text);
 }
 
 }  // namespace Morvane::foundation

@@ -33,7 +33,15 @@ inline std::optional<std::u16string> ansiToUtf16(std::string_view text) {
 // page: all of it, unless its last byte is a lead byte whose trail byte was cut off. Found by
 // walking from the first byte, since a trail byte of a double-byte code page can have the
 // value of a lead byte.
-std::size_t wholeCharactersLength(std::string_view text);
+std::size_t walkedWholeCharactersLength(std::string_view text);
+
+// The same, without the walk for a text whose last byte is below 0x80: such a byte is a
+// character of its own or the trail byte of a whole pair, since every double-byte ANSI code page
+// (932, 936, 949, 950) has its lead bytes from 0x81 up. Most texts end so.
+inline std::size_t wholeCharactersLength(std::string_view text) {
+  if (text.empty() || static_cast<unsigned char>(text.back()) < 0x80) return text.size();
+  return walkedWholeCharactersLength(text);
+}
 
 #ifndef _WIN32
 // Where the platform has no thread locale, the calling thread's ANSI code page is chosen

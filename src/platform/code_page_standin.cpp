@@ -73,7 +73,7 @@ bool ansiToUtf16(std::string_view text, std::u16string& out) {
   return true;
 }
 
-std::size_t wholeCharactersLength(std::string_view text) {
+std::size_t walkedWholeCharactersLength(std::string_view text) {
   if (tCodePage != kShiftJis) return text.size();
   return lengthOfWholeCharacters(text, shift_jis::isLeadByte);
 }

@@ -43,15 +43,24 @@ bool ansiToUtf16(std::string_view text, std::u16string& out) {
   if (text.empty()) return true;
   if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
   const int bytes = static_cast<int>(text.size());
-  const int units = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes, nullptr, 0);
+  const auto convertInto = [&](int room) {
+    out.resize(static_cast<std::size_t>(room));
+    return MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes,
+                               reinterpret_cast<wchar_t*>(out.data()), room);
+  };
+  // One call where a byte gives at most one unit, as in every single- and double-byte code
+  // page; only a text that needs more room is measured first.
+  int units = convertInto(bytes);
+  if (units <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    const int needed = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes, nullptr, 0);
+    units = needed > 0 && convertInto(needed) == needed ? needed : 0;
+  }
   if (units <= 0) return false;
   out.resize(static_cast<std::size_t>(units));
-  const int written = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes,
-                                          reinterpret_cast<wchar_t*>(out.data()), units);
-  return written == units;
+  return true;
 }
 
-std::size_t wholeCharactersLength(std::string_view text) {
+std::size_t walkedWholeCharactersLength(std::string_view text) {
   CPINFO info{};
   // Single-byte code pages have no lead bytes; UTF-8 lists none either.
   if (GetCPInfo(CP_THREAD_ACP, &info) == FALSE || info.MaxCharSize != 2) return text.size();
