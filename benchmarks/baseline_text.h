@@ -35,16 +35,21 @@ inline char toAnsi(char16_t character) {
   return '?';
 }
 
-// The ANSI text of a field of `width` bytes, up to its first NUL, converted by the platform;
-// a text that the code page refuses is an error, as it is for the library.
+// The ANSI text of `length` bytes, converted by the platform; a text that the code page refuses
+// is an error, as it is for the library.
+inline String ansiText(const uint8_t* bytes, std::size_t length) {
+  String text;
+  const std::string_view view(reinterpret_cast<const char*>(bytes), length);
+  if (length > 0 && !platform::ansiToUtf16(view, text)) throw std::invalid_argument("ANSI text");
+  return text;
+}
+
+// The ANSI text of a field of `width` bytes, up to its first NUL.
 inline String ansiField(const uint8_t* field, std::size_t width) {
   const void* nul = std::memchr(field, 0, width);
   const std::size_t length =
       nul == nullptr ? width : static_cast<std::size_t>(static_cast<const uint8_t*>(nul) - field);
-  String text;
-  const std::string_view bytes(reinterpret_cast<const char*>(field), length);
-  if (length > 0 && !platform::ansiToUtf16(bytes, text)) throw std::invalid_argument("ANSI text");
-  return text;
+  return ansiText(field, length);
 }
 
 // The UTF-16 text of a field of `width` bytes, up to its first NUL unit.

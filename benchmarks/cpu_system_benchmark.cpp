@@ -198,8 +198,8 @@ bool decodeSlotAnswerByHand(const std::vector<uint8_t>& answer, IqrSlotInfo& slo
   }
   for (std::size_t k = 0; k < present; ++k) {
     const Entry& entry = entries[k];
-    if (entry.productLength >= 16) slotInfo.ProductNum[k] = ansiField(a + entry.at + 24, 16);
-    slotInfo.UnitName[k] = ansiField(a + entry.at + 40, entry.modelLength);
+    if (entry.productLength >= 16) slotInfo.ProductNum[k] = ansiText(a + entry.at + 24, 16);
+    slotInfo.UnitName[k] = ansiText(a + entry.at + 40, entry.modelLength);
   }
   return true;
 }

@@ -1,6 +1,9 @@
 // The decoders of the slot-status, XY and product blocks of a system-information answer.
 #include "cpusystem/slot_table.h"
 
+#include <bit>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "foundation/text.h"
@@ -22,10 +25,26 @@ constexpr std::size_t kModelText = 40;
 constexpr uint16_t kLastPresentMark = 255;
 constexpr std::size_t kProductNumberLength = 16;
 
-// The 65 words of a block body, checked as a whole so that a short body writes nothing.
-foundation::ByteReader positionWords(foundation::ByteReader& body) {
-  return body.take(2 * kPositions);
-}
+// The 65 words of a block body, checked as a whole so that a short body writes nothing, and
+// then read without a check per word.
+class PositionWords {
+ public:
+  explicit PositionWords(foundation::ByteReader& body)
+      : bytes_(body.take(2 * kPositions).bytes().first<2 * kPositions>()) {}
+  // Little-endian; on a little-endian host one load.
+  uint16_t operator[](std::size_t p) const {
+    if constexpr (std::endian::native == std::endian::little) {
+      uint16_t word = 0;
+      std::memcpy(&word, &bytes_[2 * p], sizeof word);
+      return word;
+    } else {
+      return static_cast<uint16_t>(bytes_[2 * p] | (bytes_[2 * p + 1] << 8));
+    }
+  }
+
+ private:
+  std::span<const uint8_t, 2 * kPositions> bytes_;
+};
 
 // The bytes of the NUL-terminated ANSI text `offset` bytes on from `from`, without the NUL;
 // a text whose NUL lies past the answer is cut short.
@@ -41,15 +60,15 @@ std::string_view ansiBytesAt(foundation::ByteReader from, std::size_t offset) {
 }  // namespace
 
 void getSlotInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo) {
-  auto words = positionWords(body);
+  const PositionWords words(body);
   for (std::size_t p = 0; p < kPositions; ++p) {
-    if ((words.u16() & kActiveBit) != 0) slotInfo.IsSlotActive[p] = true;
+    if ((words[p] & kActiveBit) != 0) slotInfo.IsSlotActive[p] = true;
   }
 }
 
 void getXYTableInfo(foundation::ByteReader body, IqrSlotInfo& slotInfo) {
-  auto words = positionWords(body);
-  for (std::size_t p = 0; p < kPositions; ++p) slotInfo.XyTopNum[p] = words.u16();
+  const PositionWords words(body);
+  for (std::size_t p = 0; p < kPositions; ++p) slotInfo.XyTopNum[p] = words[p];
 }
 
 // The chain ends at an entry mark above 255. Every entry up to that mark must lie inside the
@@ -76,7 +95,7 @@ void getProductInfo(const ProductChain& chain, foundation::Operation operation,
     // bytes yields exactly the product number (16 characters, unless some take two bytes); a
     // shorter one ends at its NUL and is not taken.
     if (productText.size() >= kProductNumberLength) {
-      slotInfo.ProductNum[k] = foundation::incomingFixed<foundation::AnsiText>(
+      slotInfo.ProductNum[k] = foundation::incomingCut<foundation::AnsiText>(
           productText.substr(0, kProductNumberLength), operation, "ProductNum");
     }
     slotInfo.UnitName[k] =

@@ -120,8 +120,8 @@ std::basic_string_view<Unit> untilNul(std::basic_string_view<Unit> text) {
 // Converts server text into a string. Throws std::invalid_argument, naming `argument`, when
 // the code page cannot convert it; empty text gives an empty string.
 template <class Kind>
-String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,
-                const char* argument);
+inline String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,
+                       const char* argument);
 
 // A text that the server handed back by address, up to its NUL; null gives an absent string.
 // The text stays the server's.
@@ -132,15 +132,22 @@ OptString incomingAt(const typename Kind::Unit* address, Operation operation,
   return incoming<Kind>(std::basic_string_view<typename Kind::Unit>(address), operation, argument);
 }
 
-// A text in a field of fixed size: up to its first NUL. A text that fills the field has been
-// cut at its end, and a character that the cut left incomplete is dropped, not turned into a
-// replacement character; a text that ends before the field does is converted as it is.
+// A text that fills its field, with no NUL in it: it has been cut at its end, and a character
+// that the cut left incomplete is dropped, not turned into a replacement character.
 template <class Kind>
-String incomingFixed(std::basic_string_view<typename Kind::Unit> field, Operation operation,
-                     const char* argument) {
+inline String incomingCut(std::basic_string_view<typename Kind::Unit> text, Operation operation,
+                          const char* argument) {
+  return incoming<Kind>(text.substr(0, Kind::wholeLength(text)), operation, argument);
+}
+
+// A text in a field of fixed size: up to its first NUL. A text that fills the field is taken
+// as incomingCut takes it; a text that ends before the field does is converted as it is.
+template <class Kind>
+inline String incomingFixed(std::basic_string_view<typename Kind::Unit> field, Operation operation,
+                            const char* argument) {
   const auto text = untilNul(field);
-  const bool cut = text.size() == field.size();
-  return incoming<Kind>(cut ? text.substr(0, Kind::wholeLength(text)) : text, operation, argument);
+  if (text.size() == field.size()) return incomingCut<Kind>(text, operation, argument);
+  return incoming<Kind>(text, operation, argument);
 }
 
 // A text stored in a field of server bytes, as incomingFixed takes it: never past the field.
@@ -169,8 +176,8 @@ const typename Kind::Unit* ConversionContext::outgoing(std::u16string_view text,
 }
 
 template <class Kind>
-String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,
-                const char* argument) {
+inline String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,
+                       const char* argument) {
   String converted;
   if (!text.empty() && !Kind::decode(text, converted)) throwUnconvertible(operation, argument);
   return converted;
