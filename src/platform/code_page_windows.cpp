@@ -24,18 +24,26 @@ bool utf16ToAnsi(std::u16string_view text, std::string& out) {
   const auto* wide = reinterpret_cast<const wchar_t*>(text.data());
   const int units = static_cast<int>(text.size());
   DWORD flags = WC_NO_BEST_FIT_CHARS;
-  int bytes = ansiLength(wide, units, flags);
-  if (bytes <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
-    // UTF-8 (a machine can make it the ANSI code page) and a few others take no flags: they
-    // either represent every character or have no best-fit table to stay clear of.
-    flags = 0;
+  const auto convertInto = [&](int room) {
+    out.resize(static_cast<std::size_t>(room));
+    return WideCharToMultiByte(CP_THREAD_ACP, flags, wide, units, out.data(), room, nullptr,
+                               nullptr);
+  };
+  // One call into room of a byte per unit, all that a single-byte code page needs; any text that
+  // this does not convert is measured first.
+  int bytes = convertInto(units);
+  if (bytes <= 0) {
     bytes = ansiLength(wide, units, flags);
+    if (bytes <= 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+      // UTF-8 (a machine can make it the ANSI code page) and a few others take no flags: they
+      // either represent every character or have no best-fit table to stay clear of.
+      flags = 0;
+      bytes = ansiLength(wide, units, flags);
+    }
+    if (bytes <= 0 || convertInto(bytes) != bytes) return false;
   }
-  if (bytes <= 0) return false;
   out.resize(static_cast<std::size_t>(bytes));
-  const int written =
-      WideCharToMultiByte(CP_THREAD_ACP, flags, wide, units, out.data(), bytes, nullptr, nullptr);
-  return written == bytes;
+  return true;
 }
 
 bool ansiToUtf16(std::string_view text, std::u16string& out) {
@@ -48,14 +56,13 @@ bool ansiToUtf16(std::string_view text, std::u16string& out) {
     return MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes,
                                reinterpret_cast<wchar_t*>(out.data()), room);
   };
-  // One call where a byte gives at most one unit, as in every single- and double-byte code
-  // page; only a text that needs more room is measured first.
+  // One call into room of a unit per byte, all that a single- or double-byte code page needs;
+  // any text that this does not convert is measured first.
   int units = convertInto(bytes);
-  if (units <= 0 && GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
-    const int needed = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes, nullptr, 0);
-    units = needed > 0 && convertInto(needed) == needed ? needed : 0;
+  if (units <= 0) {
+    units = MultiByteToWideChar(CP_THREAD_ACP, 0, text.data(), bytes, nullptr, 0);
+    if (units <= 0 || convertInto(units) != units) return false;
   }
-  if (units <= 0) return false;
   out.resize(static_cast<std::size_t>(units));
   return true;
 }
