@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include <morvane/interfaces/server.h>
 #include "foundation/slot.h"
@@ -25,6 +26,12 @@ class BareObject {
   BareObject& operator=(const BareObject&) = delete;
 
   void* get() const { return pointer_; }
+  // The pointer for an operation's call: an operation refuses a released wrapper before it
+  // reaches the server, so the baselines of the operations test it too.
+  void* live() const {
+    if (pointer_ == nullptr) throw std::logic_error("the server object is released");
+    return pointer_;
+  }
 
  private:
   void* pointer_ = nullptr;

@@ -3,6 +3,7 @@
 // the same packed name lists, one slot call.
 #include <morvane/morvane.h>
 
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,10 +45,11 @@ void read32ByHand(benchmark::State& state) {
   Bare<ESDeviceBlock> server;
   std::vector<uint32_t> values;
   for (auto _ : state) {
+    void* const object = server.live();
     const uint32_t count = sizeOf(state);
     const auto device = ansiCopy(kDevice);
     values = std::vector<uint32_t>(count);
-    benchmark::DoNotOptimize(call(server.get(), ESDeviceBlock::ReadDirect, count, device.c_str(),
+    benchmark::DoNotOptimize(call(object, ESDeviceBlock::ReadDirect, count, device.c_str(),
                                   count == 0 ? nullptr : values.data()));
   }
 }
@@ -60,12 +62,13 @@ void read64ByHand(benchmark::State& state) {
   Bare<ESDeviceBlock> server;
   std::vector<uint64_t> values;
   for (auto _ : state) {
+    void* const object = server.live();
     const uint32_t count = sizeOf(state);
     const auto device = ansiCopy(kDevice);
     values = std::vector<uint64_t>(count);
     const auto staging = std::make_unique<uint32_t[]>(count);
     const int32_t result =
-        call(server.get(), ESDeviceBlock::ReadDirect, count, device.c_str(), staging.get());
+        call(object, ESDeviceBlock::ReadDirect, count, device.c_str(), staging.get());
     for (uint32_t i = 0; i < count; ++i) values[i] = staging[i];
     benchmark::DoNotOptimize(result);
   }
@@ -85,9 +88,10 @@ void write32ByHand(benchmark::State& state) {
   Bare<ESDeviceBlock> server;
   const auto values = valuesToWrite<uint32_t>(state);
   for (auto _ : state) {
+    void* const object = server.live();
     const auto device = ansiCopy(kDevice);
     if (values.empty()) throw std::out_of_range("arrayValue is empty");
-    benchmark::DoNotOptimize(call(server.get(), ESDeviceBlock::WriteDirect,
+    benchmark::DoNotOptimize(call(object, ESDeviceBlock::WriteDirect,
                                   static_cast<uint32_t>(values.size()), device.c_str(),
                                   values.data()));
   }
@@ -100,12 +104,13 @@ void write64ByHand(benchmark::State& state) {
   Bare<ESDeviceBlock> server;
   const auto values = valuesToWrite<uint64_t>(state);
   for (auto _ : state) {
+    void* const object = server.live();
     const auto count = static_cast<uint32_t>(values.size());
     const auto device = ansiCopy(kDevice);
     const auto staging = std::make_unique<uint32_t[]>(count);
     for (uint32_t i = 0; i < count; ++i) staging[i] = static_cast<uint32_t>(values[i]);
     benchmark::DoNotOptimize(
-        call(server.get(), ESDeviceBlock::WriteDirect, count, device.c_str(), staging.get()));
+        call(object, ESDeviceBlock::WriteDirect, count, device.c_str(), staging.get()));
   }
 }
 const Pair kWrite64{"MRVDeviceBlock::WriteDirect(uint64)", &write<uint64_t>, &write64ByHand,
@@ -114,6 +119,15 @@ const Pair kWrite64{"MRVDeviceBlock::WriteDirect(uint64)", &write<uint64_t>, &wr
 // --- MRVDeviceBlockW (Unicode, 64-bit server elements; a bit device counts 16 points) --------
 
 constexpr uint32_t kPoints = 16;
+
+// The count sent for `length` elements of a bit device; a count that does not fit in 32 bits is
+// refused, as the operations refuse it.
+inline uint32_t pointsOf(uint32_t length) {
+  if (length > std::numeric_limits<uint32_t>::max() / kPoints) {
+    throw std::length_error("the count of points does not fit in 32 bits");
+  }
+  return length * kPoints;
+}
 
 template <bool BitDevice>
 void readW(benchmark::State& state) {
@@ -129,11 +143,12 @@ void readWByHand(benchmark::State& state) {
   Bare<ESDeviceBlockW> server;
   std::vector<uint64_t> values;
   for (auto _ : state) {
+    void* const object = server.live();
     const uint32_t length = sizeOf(state);
-    const uint32_t count = BitDevice ? length * kPoints : length;
+    const uint32_t count = BitDevice ? pointsOf(length) : length;
     const auto device = unicodeCopy(kDevice);
     values = std::vector<uint64_t>(length);
-    benchmark::DoNotOptimize(call(server.get(), ESDeviceBlockW::ReadDirect, count, device.c_str(),
+    benchmark::DoNotOptimize(call(object, ESDeviceBlockW::ReadDirect, count, device.c_str(),
                                   length == 0 ? nullptr : values.data()));
   }
 }
@@ -155,13 +170,14 @@ void writeWByHand(benchmark::State& state) {
   Bare<ESDeviceBlockW> server;
   const auto values = valuesToWrite<uint64_t>(state);
   for (auto _ : state) {
+    void* const object = server.live();
     const auto length = static_cast<uint32_t>(values.size());
-    const uint32_t count = BitDevice ? length * kPoints : length;
+    const uint32_t count = BitDevice ? pointsOf(length) : length;
     const auto device = unicodeCopy(kDevice);
     const auto staging = std::make_unique<uint64_t[]>(count);
     for (uint32_t i = 0; i < length; ++i) staging[i] = values[i];
     benchmark::DoNotOptimize(
-        call(server.get(), ESDeviceBlockW::WriteDirect, count, device.c_str(), staging.get()));
+        call(object, ESDeviceBlockW::WriteDirect, count, device.c_str(), staging.get()));
   }
 }
 const Pair kWriteW{"MRVDeviceBlockW::WriteDirect(word)", &writeW<false>, &writeWByHand<false>,
@@ -242,14 +258,15 @@ void randomReadByHand(benchmark::State& state) {
   const NameLists lists(state);
   Values v;
   for (auto _ : state) {
+    void* const object = server.live();
     const PackedByHand bits(lists.bits), words(lists.words), doubleWords(lists.doubleWords),
         quadWords(lists.quadWords);
     v.bits = std::vector<uint16_t>(bits.count);
     v.words = std::vector<uint16_t>(words.count);
     v.doubleWords = std::vector<uint32_t>(doubleWords.count);
     v.quadWords = std::vector<uint64_t>(quadWords.count);
-    benchmark::DoNotOptimize(call(server.get(), ESDeviceRandomW::ReadDirect, bits.count,
-                                  words.count, doubleWords.count, quadWords.count, bits.units.get(),
+    benchmark::DoNotOptimize(call(object, ESDeviceRandomW::ReadDirect, bits.count, words.count,
+                                  doubleWords.count, quadWords.count, bits.units.get(),
                                   words.units.get(), doubleWords.units.get(), quadWords.units.get(),
                                   int32_t{0}, orNull(v.bits), orNull(v.words),
                                   orNull(v.doubleWords), orNull(v.quadWords)));
@@ -271,12 +288,12 @@ void randomReadWordsByHand(benchmark::State& state) {
   const NameLists lists(state);
   std::vector<uint16_t> values;
   for (auto _ : state) {
+    void* const object = server.live();
     const PackedByHand words(lists.words);
     values = std::vector<uint16_t>(words.count);
-    benchmark::DoNotOptimize(call(server.get(), ESDeviceRandomW::ReadDirect, uint32_t{0},
-                                  words.count, uint32_t{0}, uint32_t{0}, nullptr, words.units.get(),
-                                  nullptr, nullptr, int32_t{0}, nullptr, orNull(values), nullptr,
-                                  nullptr));
+    benchmark::DoNotOptimize(call(object, ESDeviceRandomW::ReadDirect, uint32_t{0}, words.count,
+                                  uint32_t{0}, uint32_t{0}, nullptr, words.units.get(), nullptr,
+                                  nullptr, int32_t{0}, nullptr, orNull(values), nullptr, nullptr));
   }
 }
 const Pair kRandomReadWords{"MRVDeviceRandomW::ReadWordDirect", &randomReadWords,

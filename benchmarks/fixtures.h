@@ -24,6 +24,7 @@ struct Bare {
   NullServer<Interface> server;
   BareObject<Interface> object;
   void* get() const { return object.get(); }
+  void* live() const { return object.live(); }
 };
 
 }  // namespace Morvane::bench

@@ -27,14 +27,15 @@ void getSlmpDataByHand(benchmark::State& state) {
   Bare<ESSpecialUnitW> server;
   std::vector<uint8_t> data;
   for (auto _ : state) {
+    void* const object = server.live();
     int32_t offset = 0;
     auto size = static_cast<int32_t>(state.range(0));
     const int32_t requested = size;
     if (requested < 0) throw std::length_error("size is negative");
     data = std::vector<uint8_t>(static_cast<std::size_t>(requested));
-    benchmark::DoNotOptimize(requested == 0 ? -1
-                                            : call(server.get(), ESSpecialUnitW::GetSLMPData,
-                                                   &offset, &size, data.data()));
+    benchmark::DoNotOptimize(
+        requested == 0 ? -1
+                       : call(object, ESSpecialUnitW::GetSLMPData, &offset, &size, data.data()));
   }
 }
 const Pair kGetSlmpData{"MRVSpecialUnitW::GetSLMPData", &getSlmpData, &getSlmpDataByHand,

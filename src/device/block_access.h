@@ -49,24 +49,22 @@ class BlockCall {
             const String& strDevice)
       : object_(self.live(operation.className, operation.name)),
         operation_(operation),
-        texts_(operation),
-        device_(texts_.template outgoing<Text>(strDevice, "strDevice")) {}
+        device_(strDevice, operation, "strDevice") {}
 
   foundation::Operation operation() const noexcept { return operation_; }
 
   int32_t read(uint32_t count, Element* buffer) {
-    return foundation::call(object_, Interface::ReadDirect, count, device_, buffer);
+    return foundation::call(object_, Interface::ReadDirect, count, device_.c_str(), buffer);
   }
 
   int32_t write(uint32_t count, const Element* buffer) {
-    return foundation::call(object_, Interface::WriteDirect, count, device_, buffer);
+    return foundation::call(object_, Interface::WriteDirect, count, device_.c_str(), buffer);
   }
 
  private:
   void* object_;
   foundation::Operation operation_;
-  foundation::ConversionContext texts_;
-  const typename Text::Unit* device_;
+  foundation::OutgoingText<Text> device_;
 };
 
 // Replaces arrayValue with dwLength zero elements and lets the server fill them in place, told

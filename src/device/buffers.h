@@ -31,11 +31,13 @@ inline uint32_t countOf(std::size_t length, Sizing sizing) {
   return static_cast<uint32_t>(length);
 }
 
+// The AllocationError for a count that times `factor` does not fit in 32 bits.
+[[noreturn]] void refuseScaledCount(uint32_t count, uint32_t factor, Sizing sizing);
+
 // count x factor as a 32-bit count; a product that does not fit could never be allocated.
 inline uint32_t scaledCount(uint32_t count, uint32_t factor, Sizing sizing) {
-  if (factor != 0 && count > std::numeric_limits<uint32_t>::max() / factor) {
-    foundation::refuseAllocation(sizing, count,
-                                 "times " + std::to_string(factor) + " it does not fit in 32 bits");
+  if (factor != 0 && count > std::numeric_limits<uint32_t>::max() / factor) [[unlikely]] {
+    refuseScaledCount(count, factor, sizing);
   }
   return count * factor;
 }

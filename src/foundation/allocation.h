@@ -42,19 +42,21 @@ inline void checkAllocation() {
 #endif
 }
 
-// Runs `make`, reporting a size that no container can have (std::length_error) and the heap's
-// refusal as an AllocationError for `count` elements.
+// The AllocationError for a buffer of `count` elements whose making raised the exception being
+// handled: a size that no container can have (std::length_error, std::bad_array_new_length) or
+// the heap's refusal (std::bad_alloc). Any other exception goes on unchanged. Call it only from a
+// handler.
+[[noreturn]] void refuseFailedAllocation(Sizing sizing, std::size_t count);
+
+// Runs `make`, reporting a size that no container can have and the heap's refusal as an
+// AllocationError for `count` elements. Inline, with the handling out of line, so that a buffer
+// made costs its making only.
 template <class Make>
 auto allocating(std::size_t count, Sizing sizing, Make make) {
   try {
     return make();
-  } catch (const std::length_error&) {
-    refuseAllocation(sizing, count, "more elements than one buffer can hold");
-  } catch (const std::bad_array_new_length&) {
-    refuseAllocation(sizing, count, "more elements than one buffer can hold");
-  } catch (const std::bad_alloc&) {
-    // Should even the message find no memory, that std::bad_alloc is what the caller gets.
-    refuseAllocation(sizing, count, "the heap refused it");
+  } catch (...) {
+    refuseFailedAllocation(sizing, count);
   }
 }
 
@@ -62,9 +64,14 @@ auto allocating(std::size_t count, Sizing sizing, Make make) {
 // least `room` elements, so that a vector of no elements can still have an address.
 template <class Element>
 std::vector<Element> zeroFilled(std::size_t count, Sizing sizing, std::size_t room = 0) {
+  if (count >= room) {
+    return allocating(count, sizing, [count] {
+      checkAllocation();
+      return std::vector<Element>(count);
+    });
+  }
   return allocating(count, sizing, [count, room] {
     checkAllocation();
-    if (count >= room) return std::vector<Element>(count);
     std::vector<Element> elements;
     elements.reserve(room);
     elements.resize(count);

@@ -166,12 +166,46 @@ String incomingField<UnicodeText>(std::span<const uint8_t> field, Operation oper
 
 [[noreturn]] void throwUnconvertible(Operation operation, const char* argument);
 
+// `text` converted into `out`, an empty string, for the server. Throws std::invalid_argument,
+// naming `argument`, when the code page refuses a non-empty text.
+template <class Kind>
+void convertOutgoing(std::u16string_view text, std::basic_string<typename Kind::Unit>& out,
+                     Operation operation, const char* argument) {
+  if (!text.empty() && !Kind::encode(text, out)) throwUnconvertible(operation, argument);
+}
+
+// The one outgoing text of an operation that converts no other, converted as
+// ConversionContext::outgoing converts it and kept in place for the call, with no list.
+template <class Kind>
+class OutgoingText {
+ public:
+  using Unit = typename Kind::Unit;
+
+  OutgoingText(std::u16string_view text, Operation operation, const char* argument) {
+    convertOutgoing<Kind>(text, text_, operation, argument);
+  }
+  OutgoingText(const OutgoingText&) = delete;
+  OutgoingText& operator=(const OutgoingText&) = delete;
+
+  // NUL-terminated, valid as long as this object.
+  const Unit* c_str() const noexcept { return text_.c_str(); }
+
+ private:
+  std::basic_string<Unit> text_;
+};
+
+// UTF-16 goes as it is: the copy is made in one step.
+template <>
+inline OutgoingText<UnicodeText>::OutgoingText(std::u16string_view text, Operation /*operation*/,
+                                               const char* /*argument*/)
+    : text_(text) {}
+
 template <class Kind>
 const typename Kind::Unit* ConversionContext::outgoing(std::u16string_view text,
                                                        const char* argument) {
   using Unit = typename Kind::Unit;
   std::basic_string<Unit>& kept = store<Unit>().add();
-  if (!text.empty() && !Kind::encode(text, kept)) throwUnconvertible(operation_, argument);
+  convertOutgoing<Kind>(text, kept, operation_, argument);
   return kept.c_str();
 }
 
