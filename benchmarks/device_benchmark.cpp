@@ -3,6 +3,7 @@
 // the same packed name lists, one slot call.
 #include <morvane/morvane.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -99,7 +100,7 @@ void write32ByHand(benchmark::State& state) {
 const Pair kWrite32{"MRVDeviceBlock::WriteDirect(uint32)", &write<uint32_t>, &write32ByHand,
                     kElementCounts};
 
-// A zero-filled 32-bit staging buffer holding the low half of every element.
+// A 32-bit staging buffer holding the low half of every element, each written once.
 void write64ByHand(benchmark::State& state) {
   Bare<ESDeviceBlock> server;
   const auto values = valuesToWrite<uint64_t>(state);
@@ -107,7 +108,7 @@ void write64ByHand(benchmark::State& state) {
     void* const object = server.live();
     const auto count = static_cast<uint32_t>(values.size());
     const auto device = ansiCopy(kDevice);
-    const auto staging = std::make_unique<uint32_t[]>(count);
+    const auto staging = std::make_unique_for_overwrite<uint32_t[]>(count);
     for (uint32_t i = 0; i < count; ++i) staging[i] = static_cast<uint32_t>(values[i]);
     benchmark::DoNotOptimize(
         call(object, ESDeviceBlock::WriteDirect, count, device.c_str(), staging.get()));
@@ -164,7 +165,8 @@ void writeW(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(block->WriteDirect(kDevice, values, BitDevice));
 }
 
-// A zero-filled staging buffer of the count sent, the caller's elements copied to its front.
+// A staging buffer of the count sent: the caller's elements, then zeros up to the count (the
+// bytes of a zero-filled buffer with the elements copied to its front, each written once).
 template <bool BitDevice>
 void writeWByHand(benchmark::State& state) {
   Bare<ESDeviceBlockW> server;
@@ -174,8 +176,9 @@ void writeWByHand(benchmark::State& state) {
     const auto length = static_cast<uint32_t>(values.size());
     const uint32_t count = BitDevice ? pointsOf(length) : length;
     const auto device = unicodeCopy(kDevice);
-    const auto staging = std::make_unique<uint64_t[]>(count);
+    const auto staging = std::make_unique_for_overwrite<uint64_t[]>(count);
     for (uint32_t i = 0; i < length; ++i) staging[i] = values[i];
+    std::fill(staging.get() + length, staging.get() + count, uint64_t{0});
     benchmark::DoNotOptimize(
         call(object, ESDeviceBlockW::WriteDirect, count, device.c_str(), staging.get()));
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,19 +105,13 @@ int32_t writeInPlace(BlockCall<Interface>& block,
                      arrayValue.data());
 }
 
-// Copies the caller's elements into a zero-filled staging buffer of `countSent` elements of the
-// server's width (keeping the low bits where the server's are narrower) and writes that; the
-// elements past the caller's stay zero.
+// Writes a staging buffer of `countSent` elements of the server's width that holds the caller's
+// elements (their low bits where the server's are narrower) and zero after them.
 template <class Interface, class CallerElement>
 int32_t writeStaged(BlockCall<Interface>& block, const std::vector<CallerElement>& arrayValue,
                     uint32_t countSent) {
-  using Element = typename BlockCall<Interface>::Element;
-  StagingBuffer<Element> staging(countSent, {block.operation(), "arrayValue"});
-  const auto written = staging.elements();
-  const std::size_t copied = std::min(arrayValue.size(), written.size());
-  for (std::size_t index = 0; index < copied; ++index) {
-    written[index] = static_cast<Element>(arrayValue[index]);
-  }
+  StagingBuffer<typename BlockCall<Interface>::Element> staging(
+      std::span<const CallerElement>(arrayValue), countSent, {block.operation(), "arrayValue"});
   return block.write(countSent, staging.data());
 }
 

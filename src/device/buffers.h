@@ -3,6 +3,7 @@
 // AllocationError (a std::bad_alloc) before the server is called.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -42,13 +43,28 @@ inline uint32_t scaledCount(uint32_t count, uint32_t factor, Sizing sizing) {
   return count * factor;
 }
 
-// A zero-filled buffer of exactly `count` elements, owned by one call. Even with no elements it
-// has a valid address, so the server is always handed a buffer.
+// A buffer of exactly `count` elements, owned by one call. Even with no elements it has a valid
+// address, so the server is always handed a buffer.
 template <class Element>
 class StagingBuffer {
  public:
+  // All zero.
   StagingBuffer(std::size_t count, Sizing sizing)
       : elements_(foundation::zeroFilledArray<Element>(count, sizing)), count_(count) {}
+
+  // The caller's elements first (their low bits where the server's are narrower), zero after
+  // them: the bytes of a zero-filled buffer with the elements copied to its front, each element
+  // written once.
+  template <class CallerElement>
+  StagingBuffer(std::span<const CallerElement> values, std::size_t count, Sizing sizing)
+      : elements_(foundation::arrayToFill<Element>(count, sizing)), count_(count) {
+    Element* const elements = elements_.get();
+    const std::size_t copied = std::min(values.size(), count);
+    for (std::size_t index = 0; index < copied; ++index) {
+      elements[index] = static_cast<Element>(values[index]);
+    }
+    std::fill(elements + copied, elements + count, Element{0});
+  }
 
   Element* data() noexcept { return elements_.get(); }
   std::span<Element> elements() noexcept { return {elements_.get(), count_}; }

@@ -45,13 +45,16 @@ PackedNameList::PackedNameList(const std::vector<OptString>& names, foundation::
 }
 
 bool PackedNameList::pack(const std::vector<OptString>& names) {
+  // The buffer's address and size in locals, which the copies cannot change.
+  char16_t* const units = units_.get();
+  const std::size_t size = size_;
   std::size_t position = 0;
   for (const auto& name : names) {
     if (!name) continue;
-    if (name->size() >= size_ - position) return false;  // the name and its NUL
-    std::copy(name->begin(), name->end(), units_.get() + position);
+    if (name->size() >= size - position) return false;  // the name and its NUL
+    std::copy(name->begin(), name->end(), units + position);
     position += name->size();
-    units_[position++] = u'\0';
+    units[position++] = u'\0';
   }
   return true;
 }

@@ -89,6 +89,16 @@ std::unique_ptr<Element[]> zeroFilledArray(std::size_t count, Sizing sizing) {
   });
 }
 
+// A new array of `count` elements left for the caller to write, every one of them, before it is
+// read; a valid address also when `count` is 0.
+template <class Element>
+std::unique_ptr<Element[]> arrayToFill(std::size_t count, Sizing sizing) {
+  return allocating(count, sizing, [count] {
+    checkAllocation();
+    return std::make_unique_for_overwrite<Element[]>(count);
+  });
+}
+
 // Room for `count` elements in `list`, which a list that is then filled element by element
 // takes in its one allocation.
 template <class Element>
