@@ -177,8 +177,8 @@ void writeWByHand(benchmark::State& state) {
     const uint32_t count = BitDevice ? pointsOf(length) : length;
     const auto device = unicodeCopy(kDevice);
     const auto staging = std::make_unique_for_overwrite<uint64_t[]>(count);
-    for (uint32_t i = 0; i < length; ++i) staging[i] = values[i];
-    std::fill(staging.get() + length, staging.get() + count, uint64_t{0});
+    std::fill(std::copy(values.begin(), values.end(), staging.get()), staging.get() + count,
+              uint64_t{0});
     benchmark::DoNotOptimize(
         call(object, ESDeviceBlockW::WriteDirect, count, device.c_str(), staging.get()));
   }

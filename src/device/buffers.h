@@ -12,6 +12,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/allocation.h"
@@ -58,12 +59,15 @@ class StagingBuffer {
   template <class CallerElement>
   StagingBuffer(std::span<const CallerElement> values, std::size_t count, Sizing sizing)
       : elements_(foundation::arrayToFill<Element>(count, sizing)), count_(count) {
-    Element* const elements = elements_.get();
-    const std::size_t copied = std::min(values.size(), count);
-    for (std::size_t index = 0; index < copied; ++index) {
-      elements[index] = static_cast<Element>(values[index]);
+    const auto copied = values.first(std::min(values.size(), count));
+    Element* end = nullptr;
+    if constexpr (std::is_same_v<CallerElement, Element>) {
+      end = std::copy(copied.begin(), copied.end(), elements_.get());  // one block copy
+    } else {
+      end = std::transform(copied.begin(), copied.end(), elements_.get(),
+                           [](CallerElement value) { return static_cast<Element>(value); });
     }
-    std::fill(elements + copied, elements + count, Element{0});
+    std::fill(end, elements_.get() + count, Element{0});
   }
 
   Element* data() noexcept { return elements_.get(); }
