@@ -17,6 +17,8 @@
 
 #include "platform/code_page.h"
 
+#include "platform/code_page.h"
+
 namespace Morvane::bench {
 
 // The characters of the bytes 0x80 to 0x9F; every other byte is the character of its own value.
@@ -62,10 +64,14 @@ inline String unicodeField(const uint8_t* field, std::size_t width) {
 }
 
 // A NUL-terminated copy of `text` in a new string: the outgoing text of one call, in the
-// standard owning buffer, which keeps a short text in place.
+// standard owning buffer, which keeps a short text in place. Converted by the platform's
+// converter in the calling thread's code page, which only the platform knows when the call is
+// made; a text that the code page refuses is an error, as it is for the library.
 inline std::string ansiCopy(const String& text) {
-  std::string copy(text.size(), '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) copy[i] = toAnsi(text[i]);
+  std::string copy;
+  if (!text.empty() && !platform::utf16ToAnsi(text, copy)) {
+    throw std::invalid_argument("ANSI text");
+  }
   return copy;
 }
 
