@@ -1,13 +1,11 @@
-// Text conversions for the baselines: ANSI text from the server through the platform's
+// Text conversions for the baselines: ANSI text to and from the server through the platform's
 // conversion in the calling thread's code page, the one call that the work requires (only the
-// platform knows the thread's code page when the text arrives); outgoing ANSI text written out
-// by hand in Windows-1252, every thread's code page in this build; UTF-16 fields read
+// platform knows the thread's code page when the text is converted); UTF-16 fields read
 // little-endian.
 #pragma once
 
 #include <morvane/records.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -17,25 +15,7 @@
 
 #include "platform/code_page.h"
 
-#include "platform/code_page.h"
-
 namespace Morvane::bench {
-
-// The characters of the bytes 0x80 to 0x9F; every other byte is the character of its own value.
-inline constexpr std::array<char16_t, 32> kRow80 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-inline char toAnsi(char16_t character) {
-  if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
-    return static_cast<char>(character);
-  }
-  for (std::size_t i = 0; i < kRow80.size(); ++i) {
-    if (kRow80[i] == character) return static_cast<char>(0x80 + i);
-  }
-  return '?';
-}
 
 // The ANSI text of `length` bytes, converted by the platform; a text that the code page refuses
 // is an error, as it is for the library.
