@@ -34,4 +34,8 @@ int serve(const AgentSettings& settings);
 // One line to standard error, prefixed with the program's name and process number.
 void log(const std::string& line);
 
+// Makes standard error append to `file` (created for this user alone). False, after a line on
+// standard error, when it cannot be opened.
+bool logTo(const std::string& file);
+
 }  // namespace Morvane::agent

@@ -5,7 +5,6 @@
 #include <asio/steady_timer.hpp>
 
 #include <csignal>
-#include <iostream>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -14,14 +13,6 @@
 #include "host/agent.h"
 #include "host/client_thread.h"
 #include "host/listener.h"
-
-#ifdef _WIN32
-#include <process.h>
-#define MORVANE_GETPID _getpid
-#else
-#include <unistd.h>
-#define MORVANE_GETPID getpid
-#endif
 
 namespace Morvane::agent {
 
@@ -154,10 +145,6 @@ class Listener {
 };
 
 }  // namespace
-
-void log(const std::string& line) {
-  std::cerr << "morvane-agent[" << MORVANE_GETPID() << "]: " << line << std::endl;
-}
 
 int serve(const AgentSettings& settings) {
   if (settings.parent && !ParentWatch::running(*settings.parent)) {

@@ -10,6 +10,17 @@
 #include "host/agent.h"
 #include "host/simulated_plant.h"
 
+namespace {
+
+// A variable of the environment, when set and not empty.
+std::optional<std::string> fromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   CLI::App app("morvane-agent: serves Morvane's API to programs of this user through " +
                std::string("a private local endpoint"));
@@ -28,6 +39,16 @@ int main(int argc, char** argv) {
                  "scenario file, \"default\" the built-in plant (also MORVANE_AGENT_SIM)")
       ->expected(0, 1)
       ->default_str("default");
+  std::optional<int64_t> tickMs;
+  app.add_option("--sim-tick-ms", tickMs,
+                 "the simulated plant's clock: one tick every MS milliseconds, 0 for none "
+                 "(default: the scenario's period, else 100)")
+      ->envname("MORVANE_AGENT_SIM_TICK_MS")
+      ->check(CLI::Range(int64_t{0}, int64_t{60000}));
+  std::optional<std::string> logFile;
+  app.add_option("--log", logFile,
+                 "append the log lines to FILE in place of standard error (a client that starts "
+                 "an agent gives it the user's agent log as its standard error)");
   app.add_flag("--test-refuse-every-peer", settings.refuseEveryPeer,
                "for tests: count every peer as another user's and refuse it")
       ->group("");
@@ -36,12 +57,13 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     return app.exit(error) == 0 ? Morvane::agent::kExitDone : Morvane::agent::kExitUsage;
   }
+  if (logFile && !Morvane::agent::logTo(*logFile)) return Morvane::agent::kExitUsage;
   if (app.count("--parent") > 0) settings.parent = parent;
   settings.idle = std::chrono::seconds(idleSeconds);
   if (app.count("--sim") > 0 && (!sim || sim->empty())) sim = "default";
-  if (!sim) {
-    const char* fromEnvironment = std::getenv("MORVANE_AGENT_SIM");
-    if (fromEnvironment != nullptr && *fromEnvironment != '\0') sim = fromEnvironment;
-  }
-  return Morvane::agent::runWithServer(sim, [&] { return Morvane::agent::serve(settings); });
+  if (!sim) sim = fromEnvironment("MORVANE_AGENT_SIM");
+  std::optional<Morvane::agent::HostedPlant> plant;
+  if (sim) plant = Morvane::agent::HostedPlant{*sim, {}};
+  if (plant && tickMs) plant->tick = std::chrono::milliseconds(*tickMs);
+  return Morvane::agent::runWithServer(plant, [&] { return Morvane::agent::serve(settings); });
 }

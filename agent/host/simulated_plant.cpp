@@ -29,15 +29,20 @@ std::string hostedServerState() {
   return {};
 }
 
-int runWithServer(const std::optional<std::string>& scenario, const std::function<int()>& serve) {
-  if (!scenario) return serve();
+int runWithServer(const std::optional<HostedPlant>& hosted, const std::function<int()>& serve) {
+  if (!hosted) return serve();
+  const std::string& scenario = hosted->scenario;
 #if MORVANE_AGENT_WITH_SIM
   const ComApartment com;
   try {
-    auto plant =
-        *scenario == "default" ? sim::Plant::makeDefault() : sim::Plant::fromFile(*scenario);
-    const sim::InProcessServer server(std::move(plant));
-    log("hosting the simulated plant (" + *scenario + ")");
+    auto plant = scenario == "default" ? sim::Plant::makeDefault() : sim::Plant::fromFile(scenario);
+    const std::chrono::milliseconds period = hosted->tick ? *hosted->tick : sim::livePeriod(*plant);
+    const sim::InProcessServer server(plant);
+    std::optional<sim::Clock> clock;
+    if (period.count() > 0) clock.emplace(plant, period);
+    log("hosting the simulated plant (" + scenario + "), " +
+        (clock ? "one tick every " + std::to_string(period.count()) + " ms"
+               : std::string("its clock stopped")));
     hosting = true;
     const int status = serve();
     hosting = false;
@@ -47,7 +52,7 @@ int runWithServer(const std::optional<std::string>& scenario, const std::functio
     return kExitUsage;
   }
 #else
-  log("not started: this agent was built without the simulated plant (--sim " + *scenario + ")");
+  log("not started: this agent was built without the simulated plant (--sim " + scenario + ")");
   return kExitUsage;
 #endif
 }

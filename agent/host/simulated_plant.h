@@ -2,16 +2,24 @@
 // in the agent's own process for the life of the agent.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 
 namespace Morvane::agent {
 
-// Runs `serve` with the simulated plant of `scenario` ("default" or a scenario file) registered
-// in this process, or with no registration of the agent's own when `scenario` is empty.
-// Returns serve's exit status, or kExitUsage after one line on a scenario that cannot be used.
-int runWithServer(const std::optional<std::string>& scenario, const std::function<int()>& serve);
+// The simulated plant to host: its scenario ("default" or a scenario file) and its clock's
+// period (0: the plant changes only when written; none: the scenario's period, else 100 ms).
+struct HostedPlant {
+  std::string scenario = "default";
+  std::optional<std::chrono::milliseconds> tick;
+};
+
+// Runs `serve` with the simulated plant registered in this process and its clock running, or
+// with no registration of the agent's own without one. Returns serve's exit status, or
+// kExitUsage after one line on a scenario that cannot be used.
+int runWithServer(const std::optional<HostedPlant>& plant, const std::function<int()>& serve);
 
 // A line on the hosted server's state for the log after a client has gone ("simulated server
 // objects alive: N"), or empty when the agent hosts no server of its own.

@@ -27,16 +27,26 @@ void Channel::configure(const AgentOptions& options) {
   options_ = options;
 }
 
+void Channel::openLink(const Operation& what) {
+  if (link_) return;
+  try {
+    link_ = std::make_unique<Link>(options_);
+  } catch (const AgentStartFailure& failure) {
+    throw AgentStartError(prefix(what) + failure.what(), failure.status, failure.reason);
+  } catch (const LinkError& error) {
+    throw AgentError(prefix(what) + error.what());
+  }
+  firstHandle_ = nextHandle_;
+}
+
+void Channel::connect(const Operation& what) {
+  const std::lock_guard lock(mutex_);
+  openLink(what);
+}
+
 uint64_t Channel::newHandle(const Operation& what) {
   const std::lock_guard lock(mutex_);
-  if (!link_) {
-    try {
-      link_ = std::make_unique<Link>(options_);
-    } catch (const LinkError& error) {
-      throw AgentError(prefix(what) + error.what());
-    }
-    firstHandle_ = nextHandle_;
-  }
+  openLink(what);
   return nextHandle_++;
 }
 

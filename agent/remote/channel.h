@@ -34,6 +34,9 @@ class Channel {
 
   void configure(const AgentOptions& options);
 
+  // Opens the connection when there is none; AgentError when it cannot.
+  void connect(const Operation& what);
+
   // A handle for a new object, on the current connection (opened now when there is none).
   uint64_t newHandle(const Operation& what);
 
@@ -52,6 +55,7 @@ class Channel {
   [[noreturn]] void abandon(const Operation& what, const std::string& problem);
 
  private:
+  void openLink(const Operation& what);
   [[noreturn]] void fail(const Operation& what, const std::string& problem);
   void checkHandles(std::initializer_list<uint64_t> handles, const Operation& what);
 

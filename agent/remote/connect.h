@@ -4,6 +4,8 @@
 
 #include <asio/io_context.hpp>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <morvane/agent.h>
@@ -22,5 +24,10 @@ std::string agentProgram(const AgentOptions& options, const std::string& selfDir
 
 // Status 3 of a started agent: another agent won the race to serve the endpoint.
 inline constexpr int kAnotherAgentServes = 3;
+
+// Raises AgentStartFailure for the agent `program` of process `pid`, which ended with `status`
+// before it served, with its last line from the started agents' `log`.
+[[noreturn]] void startedAgentEnded(const std::string& program, int status, int64_t pid,
+                                    const std::filesystem::path& log);
 
 }  // namespace Morvane::remote

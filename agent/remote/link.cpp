@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "protocol/handshake.h"
+#include "remote/agent_log.h"
 #include "remote/agent_program.h"
 #include "remote/connect.h"
 #include "remote/installation.h"
@@ -39,6 +40,15 @@ void announceProtocolVersionForTests(uint32_t version) { announcedVersion = vers
 std::string agentProgram(const AgentOptions& options, const std::string& selfDirectory) {
   return findAgentProgram(options, std::getenv("MORVANE_AGENT"), selfDirectory,
                           kInstalledProgramDirectory);
+}
+
+void startedAgentEnded(const std::string& program, int status, int64_t pid,
+                       const std::filesystem::path& log) {
+  std::string reason = lastLineOfAgent(log, pid);
+  std::string message =
+      "the agent " + program + " ended at its start with status " + std::to_string(status);
+  message += reason.empty() ? " (its log " + log.string() + " may say why)" : ": " + reason;
+  throw AgentStartFailure(message, status, std::move(reason));
 }
 
 struct Link::State {

@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <morvane/agent.h>
@@ -18,6 +19,16 @@ namespace Morvane::remote {
 class LinkError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// An agent that this client started ended before it served: its exit status and its own last
+// line saying why (empty when it wrote none).
+class AgentStartFailure : public LinkError {
+ public:
+  AgentStartFailure(const std::string& message, int exitStatus, std::string ownLine)
+      : LinkError(message), status(exitStatus), reason(std::move(ownLine)) {}
+  int status;
+  std::string reason;
 };
 
 class Link {

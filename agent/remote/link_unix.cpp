@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "remote/agent_log.h"
 #include "remote/connect.h"
 #include "remote/link.h"
 #include "transport/endpoint.h"
@@ -25,10 +26,42 @@ namespace {
 using Protocol = asio::local::stream_protocol;
 using namespace std::chrono_literals;
 
+// How a started agent is set up: no part of the client's terminal. Its standard input and
+// output are the null device, its standard error the started agents' log, and it has a process
+// group of its own, so the terminal's Ctrl-C reaches the client alone (the agent ends with it).
+class SpawnSetup {
+ public:
+  explicit SpawnSetup(const std::string& log) {
+    ::posix_spawn_file_actions_init(&actions_);
+    ::posix_spawnattr_init(&attributes_);
+    ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions_, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                       0600);
+    ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes_, 0);
+  }
+  ~SpawnSetup() {
+    ::posix_spawnattr_destroy(&attributes_);
+    ::posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  posix_spawnattr_t attributes_{};
+};
+
 // A started agent, reaped when it ends.
 class StartedAgent {
  public:
-  StartedAgent(const std::string& program, const std::string& endpoint) {
+  StartedAgent(const std::string& program, const std::string& endpoint,
+               const std::filesystem::path& log)
+      : program_(program), log_(log) {
     if (::access(program.c_str(), X_OK) != 0) {
       throw LinkError("cannot start the agent " + program + ": " + std::strerror(errno));
     }
@@ -36,9 +69,22 @@ class StartedAgent {
     std::array<std::string, 6> arguments{program, "--endpoint", endpoint, "--parent", parent};
     std::array<char*, 6> argv{};
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) argv[i] = arguments[i].data();
-    const int error = ::posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    keepAgentLogSmall(log);
+    const SpawnSetup setup(log.string());
+    const int error = ::posix_spawn(&pid_, program.c_str(), setup.actions(), setup.attributes(),
+                                    argv.data(), environ);
     if (error != 0) {
       throw LinkError("cannot start the agent " + program + ": " + std::strerror(error));
+    }
+    startedPid_ = pid_;
+  }
+
+  // Raises AgentStartFailure when the agent has ended, unless another agent won the race to
+  // serve the endpoint.
+  void checkStillStarting() {
+    const int status = ended();
+    if (status >= 0 && status != kAnotherAgentServes) {
+      startedAgentEnded(program_, status, startedPid_, log_);
     }
   }
 
@@ -53,7 +99,10 @@ class StartedAgent {
   }
 
  private:
+  std::string program_;
+  std::filesystem::path log_;
   pid_t pid_ = 0;
+  pid_t startedPid_ = 0;
   int exitStatus_ = -1;
 };
 
@@ -92,17 +141,13 @@ void connectOrStart(transport::Stream& stream, const AgentOptions& options) {
     throw LinkError("no agent serves " + endpoint.socket + " (starting one is switched off)");
   }
   const std::string program = agentProgram(options, selfDirectory());
-  auto agent = std::make_unique<StartedAgent>(program, name);
+  auto agent = std::make_unique<StartedAgent>(program, name, transport::startedAgentLog());
   StartedAgent& started = *agent;
   startedAgents().push_back(std::move(agent));
   const auto deadline = std::chrono::steady_clock::now() + options.startTimeLimit;
   for (;;) {
     if (tryConnect(stream, endpoint.socket)) return;
-    const int status = started.ended();
-    if (status >= 0 && status != kAnotherAgentServes) {
-      throw LinkError("the agent " + program + " ended at its start with status " +
-                      std::to_string(status));
-    }
+    started.checkStillStarting();
     if (std::chrono::steady_clock::now() > deadline) {
       throw LinkError("the agent " + program + " did not answer at " + endpoint.socket +
                       " within " + std::to_string(options.startTimeLimit.count()) + " ms");

@@ -3,9 +3,12 @@
 #include <windows.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "remote/agent_log.h"
 #include "remote/connect.h"
 #include "remote/link.h"
 #include "transport/endpoint.h"
@@ -47,21 +50,81 @@ std::string selfDirectory() {
   return narrow;
 }
 
-// A started agent; its handle tells whether it has ended.
+// A handle that a started agent inherits as one of its standard handles.
+OwnedHandle inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE handle = ::CreateFileW(path.c_str(), access,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return OwnedHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+// The attribute list that makes a started agent inherit the listed handles and no other.
+class InheritOnly {
+ public:
+  explicit InheritOnly(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+    SIZE_T size = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+      throw LinkError("cannot prepare the agent's handles: " + systemMessage(::GetLastError()));
+    }
+    list_ = list;
+    if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                     handles_.size() * sizeof(HANDLE), nullptr, nullptr)) {
+      throw LinkError("cannot prepare the agent's handles: " + systemMessage(::GetLastError()));
+    }
+  }
+  ~InheritOnly() {
+    if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
+  }
+  InheritOnly(const InheritOnly&) = delete;
+  InheritOnly& operator=(const InheritOnly&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+ private:
+  std::vector<HANDLE> handles_;
+  std::vector<unsigned char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
+
+// A started agent; its handle tells whether it has ended. It is no part of the client's
+// console: its standard input and output are the null device, its standard error the started
+// agents' log, and it runs without a console window, in a process group of its own.
 class StartedAgent {
  public:
-  StartedAgent(const std::string& program, const std::string& endpoint) {
+  StartedAgent(const std::string& program, const std::string& endpoint,
+               const std::filesystem::path& log)
+      : program_(program), log_(log) {
     std::wstring command = L"\"" + widened(program) + L"\" --endpoint " + widened(endpoint) +
                            L" --parent " + std::to_wstring(::GetCurrentProcessId());
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
+    keepAgentLogSmall(log);
+    const OwnedHandle nul = inheritable(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    OwnedHandle logFile = inheritable(log.wstring(), FILE_APPEND_DATA, OPEN_ALWAYS);
+    if (!nul) throw LinkError("cannot open the null device for the agent: " +
+                              systemMessage(::GetLastError()));
+    std::vector<HANDLE> handles{nul.get()};
+    if (logFile) handles.push_back(logFile.get());
+    const InheritOnly inheritOnly(handles);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = nul.get();
+    startup.StartupInfo.hStdOutput = nul.get();
+    startup.StartupInfo.hStdError = logFile ? logFile.get() : nul.get();
+    startup.lpAttributeList = inheritOnly.list();
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                          &startup, &process)) {
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                          EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW |
+                              CREATE_NEW_PROCESS_GROUP,
+                          nullptr, nullptr, &startup.StartupInfo, &process)) {
       throw LinkError("cannot start the agent " + program + ": " + systemMessage(::GetLastError()));
     }
     ::CloseHandle(process.hThread);
     process_.reset(process.hProcess);
+    processId_ = process.dwProcessId;
   }
 
   // The exit status once the agent has ended, else -1.
@@ -72,8 +135,20 @@ class StartedAgent {
     return static_cast<int>(status);
   }
 
+  // Raises AgentStartFailure when the agent has ended, unless another agent won the race to
+  // serve the endpoint.
+  void checkStillStarting() const {
+    const int status = ended();
+    if (status >= 0 && status != kAnotherAgentServes) {
+      startedAgentEnded(program_, status, processId_, log_);
+    }
+  }
+
  private:
+  std::string program_;
+  std::filesystem::path log_;
   OwnedHandle process_;
+  DWORD processId_ = 0;
 };
 
 std::vector<std::unique_ptr<StartedAgent>>& startedAgents() {
@@ -106,17 +181,13 @@ HANDLE openOrStart(const AgentOptions& options) {
                     " (starting one is switched off)");
   }
   const std::string program = agentProgram(options, selfDirectory());
-  auto agent = std::make_unique<StartedAgent>(program, name);
+  auto agent = std::make_unique<StartedAgent>(program, name, transport::startedAgentLog());
   StartedAgent& started = *agent;
   startedAgents().push_back(std::move(agent));
   const auto deadline = std::chrono::steady_clock::now() + options.startTimeLimit;
   for (;;) {
     if (HANDLE handle = tryOpen(pipe, code); handle != INVALID_HANDLE_VALUE) return handle;
-    const int status = started.ended();
-    if (status >= 0 && status != kAnotherAgentServes) {
-      throw LinkError("the agent " + program + " ended at its start with status " +
-                      std::to_string(status));
-    }
+    started.checkStillStarting();
     if (std::chrono::steady_clock::now() > deadline) {
       throw LinkError("the agent " + program + " did not answer on the pipe of endpoint " + name +
                       " within " + std::to_string(options.startTimeLimit.count()) + " ms (" +

@@ -41,4 +41,6 @@ void setAgentOptions(const AgentOptions& options) {
   remote::Channel::instance().configure(options);
 }
 
+void connectAgent() { remote::Channel::instance().connect({"Morvane", "connectAgent"}); }
+
 }  // namespace Morvane

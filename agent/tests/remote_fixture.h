@@ -8,6 +8,7 @@
 #include <morvane/morvane.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,16 @@ inline std::string uniqueEndpoint(const std::string& test) {
   static int counter = 0;
   return "test-" + std::to_string(MORVANE_TEST_PID()) + "-" + std::to_string(++counter) + "-" +
          test;
+}
+
+// Sets a variable of this process's environment, which the agents it starts from then on
+// inherit ("" for none).
+inline void setEnvironment(const char* name, const char* value) {
+#ifdef _WIN32
+  _putenv_s(name, value);
+#else
+  ::setenv(name, value, 1);
+#endif
 }
 
 inline constexpr int32_t kClassNotRegistered = static_cast<int32_t>(0x80040154U);

@@ -13,6 +13,7 @@ namespace Morvane {
 namespace {
 
 using testing::RemoteTest;
+using testing::setEnvironment;
 
 String u16(std::string_view text) { return String(text.begin(), text.end()); }
 
@@ -23,14 +24,6 @@ class PlantThroughAgent : public RemoteTest {
     setEnvironment("MORVANE_AGENT_SIM", "default");
   }
   ~PlantThroughAgent() override { setEnvironment("MORVANE_AGENT_SIM", ""); }
-
-  static void setEnvironment(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value);
-#else
-    ::setenv(name, value, 1);
-#endif
-  }
 
   template <class Class>
   static std::unique_ptr<Class> made(int32_t (*factory)(std::unique_ptr<Class>&)) {

@@ -1,17 +1,21 @@
 // Reaching the agent, on every platform: the agent program's search, starting it on demand,
-// the runtime's code passed on, a missing agent program and a refused protocol version as
-// AgentError.
+// the runtime's code passed on, a started agent's log kept out of the client's standard error,
+// an agent that ends at its start with its own reason, a missing agent program and a refused
+// protocol version as AgentError.
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "remote/agent_program.h"
 #include "remote_fixture.h"
+#include "transport/endpoint.h"
 
 namespace Morvane {
 namespace {
 
 using testing::kClassNotRegistered;
 using testing::RemoteTest;
+using testing::setEnvironment;
 
 namespace fs = std::filesystem;
 
@@ -94,6 +98,49 @@ TEST_F(RemoteTest, StartsTheAgentOnDemandAndPassesTheRuntimesCodeOn) {
   EXPECT_EQ(communication, nullptr);
   std::unique_ptr<MRVDeviceBlock> block;
   EXPECT_EQ(MRVDeviceBlock::CreateDeviceBlock(block), kClassNotRegistered);
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST_F(RemoteTest, AStartedAgentLogsToTheUsersAgentLogNotToTheClientsStandardError) {
+  ::testing::internal::CaptureStderr();
+  connectAgent();
+  connectAgent();  // the connection is open: nothing more happens
+  std::unique_ptr<MRVSystemW> system;
+  EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered);
+  const std::string clientError = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(clientError.find("morvane-agent"), std::string::npos) << clientError;
+  const std::string log = fileText(transport::startedAgentLog());
+  EXPECT_NE(log.find("]: serving "), std::string::npos) << log;
+  EXPECT_NE(log.find(endpoint), std::string::npos) << log;
+}
+
+TEST_F(RemoteTest, AnAgentThatEndsAtItsStartGivesItsOwnReason) {
+  const std::string scenario = ::testing::TempDir() + "morvane_remote_bad_scenario.json";
+  std::ofstream(scenario, std::ios::binary) << "{\"cpus\": [}";
+  setEnvironment("MORVANE_AGENT_SIM", scenario.c_str());
+  try {
+    connectAgent();
+    ADD_FAILURE() << "the agent served a scenario that does not load";
+  } catch (const AgentStartError& error) {
+    EXPECT_EQ(error.status(), 2);
+    EXPECT_EQ(std::string(error.reason()).rfind(scenario + ":1:", 0), 0u) << error.reason();
+    const std::string message = error.what();
+    EXPECT_NE(message.find("Morvane::connectAgent: the agent "), std::string::npos) << message;
+    EXPECT_NE(message.find("ended at its start with status 2: " + scenario + ":1:"),
+              std::string::npos)
+        << message;
+  }
+  setEnvironment("MORVANE_AGENT_SIM", "");
+  std::filesystem::remove(scenario);
+  // The next start, without that scenario, serves.
+  std::unique_ptr<MRVSystemW> system;
+  EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered);
 }
 
 TEST_F(RemoteTest, FailuresToReachAnAgentAreAgentErrors) {

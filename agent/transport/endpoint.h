@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,11 @@ using Stream = asio::local::stream_protocol::socket;
 // The endpoint name: `requested`, else MORVANE_AGENT_ENDPOINT, else "agent". Letters, digits,
 // '.', '_' and '-' only, at most 64 characters, not starting with '.' (TransportError otherwise).
 std::string endpointName(const std::string& requested);
+
+// The log that the agents which clients start write (their standard error), shared by all of
+// this user's: agent.log in the agent directory (Linux), morvane-agent.log in the user's
+// temporary directory (Windows). Each line names the agent's process number.
+std::filesystem::path startedAgentLog();
 
 #ifdef _WIN32
 

@@ -50,17 +50,27 @@ std::string baseDirectory() {
 
 }  // namespace
 
-Endpoint userEndpoint(const std::string& name) {
-  Endpoint endpoint;
-  endpoint.directory = baseDirectory();
-  if (::mkdir(endpoint.directory.c_str(), 0700) != 0 && errno != EEXIST) {
-    throw TransportError("cannot make the agent directory " + endpoint.directory + ": " +
+namespace {
+
+// This user's agent directory, made when missing and checked.
+std::string userDirectory() {
+  const std::string directory = baseDirectory();
+  if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw TransportError("cannot make the agent directory " + directory + ": " +
                          std::strerror(errno));
   }
   std::string problem;
-  if (!ownPrivateDirectory(endpoint.directory, problem)) {
-    throw TransportError("refusing the agent directory " + endpoint.directory + ": " + problem);
+  if (!ownPrivateDirectory(directory, problem)) {
+    throw TransportError("refusing the agent directory " + directory + ": " + problem);
   }
+  return directory;
+}
+
+}  // namespace
+
+Endpoint userEndpoint(const std::string& name) {
+  Endpoint endpoint;
+  endpoint.directory = userDirectory();
   endpoint.socket = endpoint.directory + "/" + name + ".sock";
   endpoint.lock = endpoint.directory + "/" + name + ".lock";
   if (endpoint.socket.size() >= sizeof(sockaddr_un{}.sun_path)) {
@@ -68,6 +78,8 @@ Endpoint userEndpoint(const std::string& name) {
   }
   return endpoint;
 }
+
+std::filesystem::path startedAgentLog() { return std::filesystem::path(userDirectory()) / "agent.log"; }
 
 uint32_t ownUser() { return ::geteuid(); }
 

@@ -63,6 +63,15 @@ bool processIsOwnUser(ULONG processId) {
 
 }  // namespace
 
+std::filesystem::path startedAgentLog() {
+  std::vector<wchar_t> directory(MAX_PATH + 1);
+  const DWORD length = ::GetTempPathW(static_cast<DWORD>(directory.size()), directory.data());
+  if (length == 0 || length > directory.size()) {
+    throw TransportError("cannot find the user's temporary directory for the agent's log");
+  }
+  return std::filesystem::path(std::wstring(directory.data(), length)) / L"morvane-agent.log";
+}
+
 std::wstring pipeName(const std::string& name) {
   return L"\\\\.\\pipe\\morvane-agent-" + ownSidText() + L"-" +
          std::wstring(name.begin(), name.end());

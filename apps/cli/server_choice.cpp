@@ -61,19 +61,14 @@ class Registered final : public Server {
   ComApartment apartment_;
 };
 
-constexpr std::chrono::milliseconds kLivePeriod{100};
-
 class Simulated final : public Server {
  public:
   // With live, the plant's clock runs while the command works: at the scenario's period, or
-  // every kLivePeriod when it names none.
+  // every 100 ms when it names none.
   Simulated(std::shared_ptr<sim::Plant> plant, bool live) : plant_(std::move(plant)) {
     requireApartment(apartment_);
     registration_.emplace(plant_);
-    if (live) {
-      const auto period = plant_->clockPeriod();
-      clock_.emplace(plant_, period.count() > 0 ? period : kLivePeriod);
-    }
+    if (live) clock_.emplace(plant_, sim::livePeriod(*plant_));
   }
   ~Simulated() override {
     clock_.reset();

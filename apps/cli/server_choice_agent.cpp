@@ -3,8 +3,11 @@
 #include "server_choice.h"
 
 #include <morvane/agent.h>
+#include <morvane/sim/result_codes.h>
 
 #include <cstdlib>
+
+#include "failure.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -27,17 +30,37 @@ void setEnvironment(const char* name, const std::string& value) { setenv(name, v
 long processId() { return getpid(); }
 #endif
 
-// The agent sets up its own threads for COM and knows the codes' texts only as numbers: the
-// tool prints the code alone.
+// The agent sets up its own threads for COM. The simulated plant's codes have the simulator's
+// texts, as in the 32-bit tool.
 class ThroughAgent final : public Server {
  public:
   explicit ThroughAgent(bool simulated) : simulated_(simulated) {}
   bool simulated() const override { return simulated_; }
-  std::string describe(int32_t) const override { return {}; }
+  std::string describe(int32_t code) const override {
+    return simulated_ ? std::string(sim::describeResult(code)) : std::string();
+  }
 
  private:
   bool simulated_;
 };
+
+// Status 2 of morvane-agent: its command line or its scenario was refused.
+constexpr int kAgentRefusedItsStart = 2;
+
+// Starts the agent now, so that a scenario that does not load is the same failure as in the
+// 32-bit tool (its FILE:LINE:COLUMN line, exit status 2) and an agent that cannot serve is one
+// of the connection (exit status 3).
+void connectNow() {
+  try {
+    connectAgent();
+  } catch (const AgentStartError& error) {
+    if (error.status() == kAgentRefusedItsStart && *error.reason() != '\0')
+      throw UsageError(error.reason());
+    throw Failure(ExitStatus::Connection, error.what());
+  } catch (const AgentError& error) {
+    throw Failure(ExitStatus::Connection, error.what());
+  }
+}
 
 }  // namespace
 
@@ -51,6 +74,7 @@ std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& 
   AgentOptions options;
   options.endpoint = "morvane-cli-" + std::to_string(processId());
   setAgentOptions(options);
+  connectNow();
   if (!kRegisteredServerExists)
     err << "morvane: this build has no registered server; using the simulated plant ("
         << (request.scenario ? *request.scenario : std::string("built-in default"))

@@ -1,12 +1,19 @@
 // What users get when something is wrong: one line on standard error and the documented exit
-// status, for bad arguments, result codes of the plant, a fault of a scenario and a refused write.
+// status, for bad arguments, result codes of the plant, a fault of a scenario, a scenario that
+// does not load and a refused write. The tool built over Morvane::remote runs the same cases
+// through morvane-agent, each test in a process of its own: a process's runs share the agent of
+// its first run, so each scenario has a test of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <nlohmann/json.hpp>
 
+#if MORVANE_THROUGH_AGENT
+#include "agent_run_tool.h"
+#else
 #include "run_tool.h"
+#endif
 
 namespace Morvane::cli::test {
 namespace {
@@ -96,28 +103,43 @@ class ScenarioFile {
   std::string path_;
 };
 
-TEST(Failures, AFaultOfTheScenarioReachesTheUserAsItsLine) {
-  // The default plant, with every block read answering the code of a dropped connection.
-  auto scenario = nlohmann::json::parse(sim::Plant::makeDefault()->toJson());
-  scenario["faults"]["rules"] = {{{"operation", "blockRead"}, {"result", 0x0A00000A}}};
-  const ScenarioFile file("morvane_cli_fault.json", scenario.dump());
-
+// What the tool printed and its status for one run with the tool's own server choice.
+struct Started {
+  int status;
+  std::string out;
+  std::string err;
+};
+Started runStarted(const std::vector<std::string>& args) {
   std::ostringstream out, err;
   std::istringstream in;
   Console console(out, err, in);
-  const int status =
-      run({"morvane", "read", "D0", "1", "--sim", file.path()}, console, startServer);
-  EXPECT_EQ(status, 1);
-  EXPECT_NE(err.str().find("morvane: MRVDeviceBlockW::ReadDirect: result 0x0A00000A (167772170): "),
-            std::string::npos)
-      << err.str();
-  EXPECT_EQ(out.str(), "");
+  std::vector<std::string> argv{"morvane"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const int status = run(argv, console, startServer);
+  return {status, out.str(), err.str()};
+}
 
+TEST(Failures, AFaultOfTheScenarioReachesTheUserAsItsLine) {
+  // One CPU, every block read answering the code of a dropped connection.
+  const ScenarioFile file("morvane_cli_fault.json", R"({
+    "cpus": [{"id": "iqr", "series": "IQR", "model": "R16SIMCPU", "ip": "192.168.3.39"}],
+    "faults": {"rules": [{"operation": "blockRead", "result": 167772170}]}})");
+  const Started ran = runStarted({"read", "D0", "1", "--sim", file.path()});
+  EXPECT_EQ(ran.status, 1);
+  EXPECT_NE(ran.err.find("morvane: MRVDeviceBlockW::ReadDirect: result 0x0A00000A (167772170): "
+                         "the connection dropped\n"),
+            std::string::npos)
+      << ran.err;
+  EXPECT_EQ(ran.out, "");
+}
+
+TEST(Failures, AScenarioThatDoesNotLoadIsItsOneLineAndBadUsage) {
   const ScenarioFile bad("morvane_cli_bad.json", "{\"cpus\": [}");
-  std::ostringstream out2, err2;
-  Console console2(out2, err2, in);
-  EXPECT_EQ(run({"morvane", "info", "--sim", bad.path()}, console2, startServer), 2);
-  EXPECT_NE(err2.str().find("morvane: " + bad.path() + ":1:"), std::string::npos) << err2.str();
+  const Started ran = runStarted({"info", "--sim", bad.path()});
+  EXPECT_EQ(ran.status, 2);
+  EXPECT_EQ(ran.err.rfind("morvane: " + bad.path() + ":1:", 0), 0u) << ran.err;
+  EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+  EXPECT_EQ(ran.out, "");
 }
 
 TEST(Failures, WritesToAPlantThatIsNotSimulatedNeedConsent) {
@@ -131,9 +153,10 @@ TEST(Failures, WritesToAPlantThatIsNotSimulatedNeedConsent) {
    private:
     std::unique_ptr<Server> inner_;
   };
-  auto plant = sim::Plant::makeDefault();
-  auto starter = [&plant](const ServerRequest&, std::ostream&) -> std::unique_ptr<Server> {
-    return std::make_unique<Unsimulated>(simulatedServer(plant));
+  ToolRun tool;
+  auto starter = [simulated = tool.starter()](const ServerRequest& request,
+                                              std::ostream& err) -> std::unique_ptr<Server> {
+    return std::make_unique<Unsimulated>(simulated(request, err));
   };
   struct Consent {
     const char* what;
@@ -152,16 +175,15 @@ TEST(Failures, WritesToAPlantThatIsNotSimulatedNeedConsent) {
   };
   for (const Consent& c : cases) {
     SCOPED_TRACE(c.what);
-    plant->loadMemory(R"({"iqr": {}})", "reset");
+    ASSERT_EQ(tool({"write", "D5", "0"}).status, 0);
     std::vector<std::string> args{"morvane", "write", "D5", "9", "--host", "192.168.3.39"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     std::ostringstream out, err;
     std::istringstream in(c.typed);
     Console console(out, err, in, c.terminal, c.terminal);
     EXPECT_EQ(run(args, console, starter), c.status) << err.str();
-    uint16_t element = 0;
-    ASSERT_EQ(plant->readBlock(0, "D5", 1, {&element, 1}), 0);
-    EXPECT_EQ(element, c.written ? 9 : 0);
+    EXPECT_EQ(tool({"read", "D5", "1"}).out,
+              std::string("offset  D5\n    +0   ") + (c.written ? "9" : "0") + "\n");
   }
 }
 

@@ -1,12 +1,10 @@
 // Every subcommand against the default simulated plant, in the human and the --json form,
 // compared with the golden files in golden/. MORVANE_UPDATE_GOLDEN=1 rewrites them instead. The
-// tool built over Morvane::remote runs the same cases through morvane-agent.
+// tool built over Morvane::remote runs the same cases through morvane-agent, watch included.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #if MORVANE_THROUGH_AGENT
@@ -54,7 +52,8 @@ class GoldenOutput : public ::testing::TestWithParam<Golden> {};
 TEST_P(GoldenOutput, MatchesTheGoldenFile) {
   ToolRun tool;
 #if !MORVANE_THROUGH_AGENT
-  // Between watch rounds the plant lives: its counters and ramps move on one tick.
+  // Between watch rounds the plant lives: its counters and ramps move on one tick. (Through the
+  // agent, the plant's own clock moves it.)
   tool.betweenRounds = [](sim::Plant& plant) { plant.advance(); };
 #endif
   const Golden& golden = GetParam();
@@ -96,18 +95,7 @@ const Golden kGolden[] = {
     {"help_read", {"read", "--help"}},
 };
 
-// The watch cases show the plant moving one tick a round, which only a plant in this process can
-// be made to do; through the agent they are left out.
-std::vector<Golden> casesOfThisBuild() {
-  std::vector<Golden> cases;
-  std::copy_if(std::begin(kGolden), std::end(kGolden), std::back_inserter(cases),
-               [](const Golden& golden) {
-                 return ToolRun::kStepsThePlant || golden.args.front() != "watch";
-               });
-  return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Subcommands, GoldenOutput, ::testing::ValuesIn(casesOfThisBuild()),
+INSTANTIATE_TEST_SUITE_P(Subcommands, GoldenOutput, ::testing::ValuesIn(kGolden),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -21,9 +21,6 @@ struct Ran {
 };
 
 struct ToolRun {
-  // betweenRounds can move the plant on between watch rounds.
-  static constexpr bool kStepsThePlant = true;
-
   // The plant the tool drives; the default plant unless a test sets another.
   std::shared_ptr<sim::Plant> plant = sim::Plant::makeDefault();
   // Typed at the confirmation prompt, and whether standard input is a terminal.
@@ -31,6 +28,11 @@ struct ToolRun {
   bool terminal = false;
   // Called for each wait between watch rounds, after the clock moved on.
   std::function<void(sim::Plant&)> betweenRounds = [](sim::Plant&) {};
+
+  // The server of every run: the plant above.
+  ServerStarter starter() const {
+    return [plant = plant](const ServerRequest&, std::ostream&) { return simulatedServer(plant); };
+  }
 
   Ran operator()(const std::vector<std::string>& args) {
     std::ostringstream out, err;
@@ -45,9 +47,7 @@ struct ToolRun {
     std::vector<std::string> argv{"morvane"};
     argv.insert(argv.end(), args.begin(), args.end());
     Ran ran;
-    ran.status = run(argv, console, [this](const ServerRequest&, std::ostream&) {
-      return simulatedServer(plant);
-    });
+    ran.status = run(argv, console, starter());
     ran.out = out.str();
     ran.err = err.str();
     return ran;

@@ -1,4 +1,4 @@
-// A thread that advances a plant at a fixed period.
+// A thread that advances a plant at a fixed period, and the period of a live plant.
 #include <condition_variable>
 #include <stdexcept>
 #include <thread>
@@ -6,6 +6,11 @@
 #include "morvane/sim/plant.h"
 
 namespace Morvane::sim {
+
+std::chrono::milliseconds livePeriod(const Plant& plant) noexcept {
+  const std::chrono::milliseconds period = plant.clockPeriod();
+  return period.count() > 0 ? period : std::chrono::milliseconds(100);
+}
 
 struct Clock::Runner {
   std::mutex mutex;

@@ -22,6 +22,22 @@ class AgentError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An agent that this client started ended before it served. status() is its exit status (2: its
+// command line or its simulated plant's scenario was refused; docs/agent.md lists them) and
+// reason() the agent's own last line, for example "plant.json:3:7: ..." for a scenario that does
+// not load, or empty when it wrote none. what() says both, after the operation.
+class AgentStartError : public AgentError {
+ public:
+  AgentStartError(const std::string& message, int status, const std::string& reason)
+      : AgentError(message), status_(status), reason_(reason) {}
+  int status() const noexcept { return status_; }
+  const char* reason() const noexcept { return reason_.what(); }
+
+ private:
+  int status_;
+  std::runtime_error reason_;  // shares its text between copies, which cannot throw
+};
+
 struct AgentOptions {
   // The agent program to start when none answers. Empty: MORVANE_AGENT, else morvane-agent in
   // the directory of the running program, else in the bin directory of the installation this
@@ -40,5 +56,11 @@ struct AgentOptions {
 
 // Settings for the connections opened after this call (the first factory call opens one).
 void setAgentOptions(const AgentOptions& options);
+
+// Opens this process's connection now, starting the agent when none answers, rather than at the
+// first factory call, so that a program learns at its start whether the agent can serve it.
+// AgentError (AgentStartError for a started agent that ended) when it cannot; nothing when the
+// connection is already open.
+void connectAgent();
 
 }  // namespace Morvane

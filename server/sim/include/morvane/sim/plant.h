@@ -221,6 +221,10 @@ class Plant : public std::enable_shared_from_this<Plant> {
   std::unique_ptr<State> state_;
 };
 
+// The period at which a host that has the plant live on its own runs its clock: the scenario's
+// clock period, else 100 ms.
+std::chrono::milliseconds livePeriod(const Plant& plant) noexcept;
+
 // Runs plant->advance() every `period` on a thread of its own, from construction to
 // destruction.
 class Clock {

@@ -1,10 +1,14 @@
 // The simulator's own result codes: what a simulated server answers when an operation cannot be
-// carried out. Every code is distinct, non-zero and positive, so none is mistaken for success (0)
-// or for the library's own failure code (-1). docs/simulator.md holds the same table.
+// carried out, and their texts. Every code is distinct, non-zero and positive, so none is
+// mistaken for success (0) or for the library's own failure code (-1). docs/simulator.md holds
+// the same table. Headers only and free of any pointer size, so that a program that drives the
+// simulated plant through the agent (a 64-bit one) names the codes as the simulator does.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace Morvane::sim {
 
@@ -48,7 +52,33 @@ inline constexpr int32_t indexOutOfRange = 0x0A000010;
 // that the fault names; these are the codes the simulator chooses itself.
 }  // namespace result
 
+namespace detail {
+inline constexpr std::array<std::pair<int32_t, std::string_view>, 16> kResultTexts{{
+    {result::notOpen, "the communication object is not open"},
+    {result::notAttached, "the object is not attached to a communication object"},
+    {result::noCpuAtHost, "no CPU at that host address (or on USB)"},
+    {result::alreadyOpen, "the communication object is already open"},
+    {result::unsupportedProtocol, "the protocol is not TCP/IP, UDP/IP or USB"},
+    {result::cpuTypeMismatch, "the CPU type code does not match the CPU"},
+    {result::unknownDevice, "unknown device name"},
+    {result::outOfRange, "address or count past the end of the device"},
+    {result::notABitDevice, "a bit read of a word device"},
+    {result::connectionDropped, "the connection dropped"},
+    {result::invalidArgument, "a missing buffer, a negative size or a buffer too small"},
+    {result::notReady, "the answer is not ready yet"},
+    {result::noAnswer, "no answer: nothing was requested"},
+    {result::noRequest, "no SLMP request was set"},
+    {result::noUnitAtAddress, "no unit at that network, station and I/O number"},
+    {result::indexOutOfRange, "index outside the catalogue"},
+}};
+}  // namespace detail
+
 // The simulator's text for one of its own result codes; empty for any other code (0 included).
-std::string_view describeResult(int32_t code);
+constexpr std::string_view describeResult(int32_t code) {
+  for (const auto& [value, text] : detail::kResultTexts) {
+    if (value == code) return text;
+  }
+  return {};
+}
 
 }  // namespace Morvane::sim
