@@ -53,9 +53,9 @@ std::string selfDirectory() {
 // A handle that a started agent inherits as one of its standard handles.
 OwnedHandle inheritable(const std::wstring& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE handle = ::CreateFileW(path.c_str(), access,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
-                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE handle =
+      ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   return OwnedHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
 }
 
@@ -103,8 +103,9 @@ class StartedAgent {
     keepAgentLogSmall(log);
     const OwnedHandle nul = inheritable(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
     OwnedHandle logFile = inheritable(log.wstring(), FILE_APPEND_DATA, OPEN_ALWAYS);
-    if (!nul) throw LinkError("cannot open the null device for the agent: " +
-                              systemMessage(::GetLastError()));
+    if (!nul)
+      throw LinkError("cannot open the null device for the agent: " +
+                      systemMessage(::GetLastError()));
     std::vector<HANDLE> handles{nul.get()};
     if (logFile) handles.push_back(logFile.get());
     const InheritOnly inheritOnly(handles);
@@ -116,10 +117,10 @@ class StartedAgent {
     startup.StartupInfo.hStdError = logFile ? logFile.get() : nul.get();
     startup.lpAttributeList = inheritOnly.list();
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                          EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW |
-                              CREATE_NEW_PROCESS_GROUP,
-                          nullptr, nullptr, &startup.StartupInfo, &process)) {
+    if (!::CreateProcessW(
+            nullptr, command.data(), nullptr, nullptr, TRUE,
+            EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP, nullptr,
+            nullptr, &startup.StartupInfo, &process)) {
       throw LinkError("cannot start the agent " + program + ": " + systemMessage(::GetLastError()));
     }
     ::CloseHandle(process.hThread);

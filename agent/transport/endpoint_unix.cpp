@@ -79,7 +79,9 @@ Endpoint userEndpoint(const std::string& name) {
   return endpoint;
 }
 
-std::filesystem::path startedAgentLog() { return std::filesystem::path(userDirectory()) / "agent.log"; }
+std::filesystem::path startedAgentLog() {
+  return std::filesystem::path(userDirectory()) / "agent.log";
+}
 
 uint32_t ownUser() { return ::geteuid(); }
 
