@@ -102,10 +102,11 @@ class StartedAgent {
                            L" --parent " + std::to_wstring(::GetCurrentProcessId());
     keepAgentLogSmall(log);
     const OwnedHandle nul = inheritable(L"NUL", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
-    OwnedHandle logFile = inheritable(log.wstring(), FILE_APPEND_DATA, OPEN_ALWAYS);
-    if (!nul)
+    const OwnedHandle logFile = inheritable(log.wstring(), FILE_APPEND_DATA, OPEN_ALWAYS);
+    if (!nul) {
       throw LinkError("cannot open the null device for the agent: " +
                       systemMessage(::GetLastError()));
+    }
     std::vector<HANDLE> handles{nul.get()};
     if (logFile) handles.push_back(logFile.get());
     const InheritOnly inheritOnly(handles);
