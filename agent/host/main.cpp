@@ -16,12 +16,13 @@ namespace {
 std::optional<std::string> fromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr || *value == '\0') return std::nullopt;
-  return std::string(value);
+  return value;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// What can throw past the option parsing is a fault of the program: let it end the agent.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   CLI::App app("morvane-agent: serves Morvane's API to programs of this user through " +
                std::string("a private local endpoint"));
   Morvane::agent::AgentSettings settings;

@@ -75,7 +75,7 @@ void writeParam(protocol::Writer& out, const Local<Op, I>& local, bool threw) {
 
 template <class Op, std::size_t... I>
 protocol::Writer serve(Session& session, uint64_t handle, protocol::Reader& in,
-                       std::index_sequence<I...>) {
+                       std::index_sequence<I...> /*positions*/) {
   std::tuple<Local<Op, I>...> locals{};
   (readParam<Op, I>(session, in, std::get<I>(locals)), ...);
   in.finish();

@@ -21,7 +21,7 @@ using Handler = Writer (*)(Session&, uint64_t, Reader&);
 constexpr std::size_t kOperations = protocol::kLastOperation - protocol::kFirstOperation + 1;
 
 template <class... Ops>
-constexpr bool numbersFillTheRange(std::tuple<Ops...>*) {
+constexpr bool numbersFillTheRange(std::tuple<Ops...>* /*operations*/) {
   std::array<bool, kOperations> seen{};
   for (uint16_t number : {Ops::number...}) {
     if (number < protocol::kFirstOperation || number > protocol::kLastOperation) return false;
@@ -34,7 +34,7 @@ static_assert(numbersFillTheRange(static_cast<protocol::op::All*>(nullptr)),
               "operation numbers are distinct and leave no gap");
 
 template <class... Ops>
-constexpr std::array<Handler, kOperations> tableOf(std::tuple<Ops...>*) {
+constexpr std::array<Handler, kOperations> tableOf(std::tuple<Ops...>* /*operations*/) {
   std::array<Handler, kOperations> table{};
   ((table[Ops::number - protocol::kFirstOperation] = &serve<Ops>), ...);
   return table;
@@ -59,7 +59,7 @@ Writer threw(const protocol::CaughtError& error) {
 
 // Calls make<Wrapper>() for the class that `id` names; false when it names none.
 template <class Make, class... Wrappers>
-bool forClass(protocol::ClassId id, Make&& make, std::tuple<Wrappers...>*) {
+bool forClass(protocol::ClassId id, Make&& make, std::tuple<Wrappers...>* /*classes*/) {
   return ((protocol::ClassOf<Wrappers>::id == id ? (make.template operator()<Wrappers>(), true)
                                                  : false) ||
           ...);

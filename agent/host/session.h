@@ -37,7 +37,7 @@ class Session {
   std::span<const uint8_t> answer(std::span<const uint8_t> request);
 
   // A writer for this connection's next answer, in the storage of the previous one.
-  protocol::Writer reply(uint32_t fields) { return protocol::Writer(fields, std::move(spare_)); }
+  protocol::Writer reply(uint32_t fields) { return {fields, std::move(spare_)}; }
 
   // Releases every object now, newest first.
   void releaseAll() noexcept;

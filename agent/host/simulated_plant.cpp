@@ -15,7 +15,9 @@ namespace Morvane::agent {
 
 #if MORVANE_AGENT_WITH_SIM
 namespace {
-// Whether the simulated plant is registered now (read by client threads, set before they start).
+// Whether the simulated plant is registered now (read by client threads, set before they start);
+// the agent hosts at most one, for its whole run.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 bool hosting = false;
 }  // namespace
 #endif

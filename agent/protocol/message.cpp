@@ -13,7 +13,7 @@ namespace {
 using msgpack::type::object_type;
 
 // Binary and text values are read in place in the payload rather than copied into the zone.
-bool referenceInPlace(object_type type, std::size_t, void*) {
+bool referenceInPlace(object_type type, std::size_t /*length*/, void* /*context*/) {
   return type == object_type::BIN || type == object_type::STR;
 }
 
@@ -35,6 +35,8 @@ std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix) {
   return length;
 }
 
+// Not const: msgpack's packer takes the address of a non-const write member.
+// NOLINTNEXTLINE(readability-make-member-function-const)
 void Writer::Sink::write(const char* data, std::size_t size) {
   const auto* first = reinterpret_cast<const uint8_t*>(data);
   bytes->insert(bytes->end(), first, first + size);

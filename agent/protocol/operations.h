@@ -56,6 +56,8 @@ struct ClassEntry {
   using type = Wrapper;
   static int32_t create(std::unique_ptr<Wrapper>& out) { return Factory(out); }
 };
+// A macro: it pastes the class name into the wrapper's and the factory's.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define MORVANE_AGENT_CLASS(Name, Factory) \
   template <>                              \
   struct ClassOf<MRV##Name> : ClassEntry<ClassId::Name, MRV##Name, &MRV##Name::Factory> {}

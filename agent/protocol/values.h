@@ -110,9 +110,10 @@ void assign(std::vector<T>& elements, const ReceivedElements<T>& received) {
   }
 }
 
+// `received` is an rvalue: T is fixed by `variable`, so it is no forwarding reference.
 template <class T>
 void assign(T& variable, T&& received) {
-  variable = std::move(received);
+  variable = std::move(received);  // NOLINT(bugprone-move-forwarding-reference)
 }
 
 template <Integral T>
@@ -169,17 +170,17 @@ void get(Reader& in, std::optional<T>& value) {
 }
 
 void put(Writer& out, const SYSTEMINFORMATION& record);
-void get(Reader& in, SYSTEMINFORMATION& record);
+void get(Reader& in, SYSTEMINFORMATION& value);
 void put(Writer& out, const CcSlaveInfo& record);
-void get(Reader& in, CcSlaveInfo& record);
+void get(Reader& in, CcSlaveInfo& value);
 void put(Writer& out, const PlcUnitInfo& record);
-void get(Reader& in, PlcUnitInfo& record);
+void get(Reader& in, PlcUnitInfo& value);
 void put(Writer& out, const ProductNumInfo& record);
-void get(Reader& in, ProductNumInfo& record);
+void get(Reader& in, ProductNumInfo& value);
 void put(Writer& out, const CPUINFO& record);
-void get(Reader& in, CPUINFO& record);
+void get(Reader& in, CPUINFO& value);
 void put(Writer& out, const ECMOPEN& record);
-void get(Reader& in, ECMOPEN& record);
+void get(Reader& in, ECMOPEN& value);
 
 template <class T>
 concept Listed = !Integral<T>;

@@ -43,6 +43,7 @@ int run(const std::vector<std::string>& args, Console& console, const ServerStar
                   "unknown subcommand '" + args[1] + "' (morvane --help lists them)");
   }
   std::vector<const char*> argv;
+  argv.reserve(args.size());
   for (const std::string& arg : args) argv.push_back(arg.c_str());
   try {
     app.parse(static_cast<int>(argv.size()), argv.data());

@@ -32,7 +32,7 @@ DumpFile DumpFile::fromJson(const std::string& text, const std::string& origin) 
     throw fail(std::string("not a dump file (") + error.what() + ")");
   }
   if (!document.is_object() || document.value("format", "") != kFormat)
-    throw fail("not a dump file (no \"format\": \"morvane-dump\")");
+    throw fail(R"(not a dump file (no "format": "morvane-dump"))");
   if (document.value("version", 0) != kVersion)
     throw fail("dump file version " + document.value("version", nlohmann::json()).dump() +
                " is not 1");

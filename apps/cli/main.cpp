@@ -20,9 +20,11 @@
 
 namespace {
 
+// Set by the interrupt handler, which can reach nothing but a global.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::atomic<bool> stopRequested{false};
 
-extern "C" void requestStop(int) { stopRequested = true; }
+extern "C" void requestStop(int /*signal*/) { stopRequested = true; }
 
 bool isTerminal(std::FILE* stream) { return MORVANE_ISATTY(MORVANE_FILENO(stream)) != 0; }
 

@@ -39,7 +39,7 @@ std::string unitTypeName(PlcUnitType unit) {
 
 std::string dottedAddress(const uint8_t* bytes, size_t size) {
   std::string text;
-  for (size_t i = 0; i < size; ++i) text += (i ? "." : "") + std::to_string(bytes[i]);
+  for (size_t i = 0; i < size; ++i) text += (i != 0 ? "." : "") + std::to_string(bytes[i]);
   return text;
 }
 
@@ -48,7 +48,7 @@ std::string macAddress(const std::array<uint8_t, 6>& bytes) {
   char cell[4];
   for (size_t i = 0; i < bytes.size(); ++i) {
     std::snprintf(cell, sizeof cell, "%02X", bytes[i]);
-    text += (i ? ":" : "") + std::string(cell);
+    text += (i != 0 ? ":" : "") + std::string(cell);
   }
   return text;
 }

@@ -11,6 +11,8 @@ namespace {
 // Each wrapper class with its name and factory, for the result-code lines.
 template <class Wrapper>
 struct WrapperInfo;
+// A macro: it spells the class and factory names as text and defines a specialisation.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define MORVANE_CLI_WRAPPER(Class, Factory)                                        \
   template <>                                                                      \
   struct WrapperInfo<Class> {                                                      \
@@ -57,6 +59,8 @@ template <class Class, class... Args>
 constexpr Named<Class, Args...> named(int32_t (Class::*method)(Args...), const char* name) {
   return {method, name};
 }
+// A macro: it spells the method's name as text.
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage)
 #define MORVANE_CLI_NAMED(Class, Method) named(&Class::Method, #Method)
 
 // The classes of one text kind, and the two catalogue operations, whose names differ.
@@ -201,6 +205,7 @@ template <>
 RandomValues PlcOf<Unicode>::readRandom(const RandomLists& lists) {
   auto names = [](const std::vector<std::string>& list) {
     std::vector<OptString> converted;
+    converted.reserve(list.size());
     for (const std::string& name : list) converted.emplace_back(utf16(name));
     return converted;
   };
@@ -264,12 +269,13 @@ void PlcOf<Ansi>::write(const std::string& device, const std::vector<uint64_t>& 
 }
 
 template <>
-RandomValues PlcOf<Ansi>::readRandom(const RandomLists&) {
+RandomValues PlcOf<Ansi>::readRandom(const RandomLists& /*lists*/) {
   throw UsageError("the random read exists only in the Unicode classes: leave out --ansi");
 }
 
 template <>
-std::vector<uint8_t> PlcOf<Ansi>::slmp(const std::vector<uint8_t>&, const SlmpTarget&) {
+std::vector<uint8_t> PlcOf<Ansi>::slmp(const std::vector<uint8_t>& /*request*/,
+                                       const SlmpTarget& /*target*/) {
   throw UsageError("SLMP exists only in the Unicode classes: leave out --ansi");
 }
 

@@ -41,7 +41,7 @@ std::string runtimeMessage(int32_t code) {
 #else
 constexpr bool kRegisteredServerExists = false;
 
-std::string runtimeMessage(int32_t) { return {}; }
+std::string runtimeMessage(int32_t /*code*/) { return {}; }
 #endif
 
 void requireApartment(const ComApartment& apartment) {

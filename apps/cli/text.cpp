@@ -1,6 +1,8 @@
 // UTF-16 and UTF-8 conversion for what the user types and reads.
 #include "text.h"
 
+#include <optional>
+
 #include "failure.h"
 
 namespace Morvane::cli {
@@ -27,6 +29,40 @@ void appendUtf8(std::string& out, char32_t c) {
 bool isHigh(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
 bool isLow(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 
+// The length of the UTF-8 sequence that starts with `lead`, or 0 if no sequence starts so.
+size_t sequenceLength(unsigned char lead) {
+  return lead < 0x80           ? 1
+         : (lead >> 5) == 0x6  ? 2
+         : (lead >> 4) == 0xE  ? 3
+         : (lead >> 3) == 0x1E ? 4
+                               : 0;
+}
+
+// The character of one whole UTF-8 sequence; none for a bad continuation, an overlong form, a
+// surrogate or a value past U+10FFFF.
+std::optional<char32_t> decodeUtf8(std::string_view sequence) {
+  const auto lead = static_cast<unsigned char>(sequence[0]);
+  char32_t c = sequence.size() == 1 ? lead : lead & (0x7FU >> sequence.size());
+  for (size_t k = 1; k < sequence.size(); ++k) {
+    const auto next = static_cast<unsigned char>(sequence[k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = (c << 6) | (next & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (c < least[sequence.size()] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000))
+    return std::nullopt;
+  return c;
+}
+
+void appendUtf16(Morvane::String& out, char32_t c) {
+  if (c >= 0x10000) {
+    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    out += static_cast<char16_t>(c);
+  }
+}
+
 }  // namespace
 
 std::string utf8(const Morvane::String& text) {
@@ -47,29 +83,12 @@ std::string utf8(const Morvane::String& text) {
 Morvane::String utf16(std::string_view text) {
   Morvane::String out;
   size_t i = 0;
-  auto bad = [&] { return UsageError("not UTF-8 text: '" + std::string(text) + "'"); };
   while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80           ? 1
-                          : (lead >> 5) == 0x6  ? 2
-                          : (lead >> 4) == 0xE  ? 3
-                          : (lead >> 3) == 0x1E ? 4
-                                                : 0;
-    if (length == 0 || i + length > text.size()) throw bad();
-    char32_t c = length == 1 ? lead : lead & (0x7FU >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) throw bad();
-      c = (c << 6) | (next & 0x3F);
-    }
-    const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (c < least[length] || c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) throw bad();
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
+    const size_t length = sequenceLength(static_cast<unsigned char>(text[i]));
+    const std::optional<char32_t> c =
+        length == 0 || i + length > text.size() ? std::nullopt : decodeUtf8(text.substr(i, length));
+    if (!c) throw UsageError("not UTF-8 text: '" + std::string(text) + "'");
+    appendUtf16(out, *c);
     i += length;
   }
   return out;

@@ -38,6 +38,7 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
 
 std::string elementsText(const std::vector<uint64_t>& elements) {
   std::vector<std::string> parts;
+  parts.reserve(elements.size());
   for (uint64_t element : elements) parts.push_back(std::to_string(element));
   return joined(parts, " ");
 }
@@ -48,6 +49,7 @@ void runTour(Context& context) {
   Tour tour(context);
   const auto cpus = searchCpus(context.server(), TextKind::Unicode, context.options.searchTimeout);
   std::vector<std::string> found;
+  found.reserve(cpus.size());
   for (const CPUINFO& cpu : cpus)
     found.push_back(seriesName(cpu.SeriesType) + " " + utf8(cpu.CpuName()) + " at " +
                     dottedAddress(cpu.IpAddress.data(), cpu.IpAddress.size()));

@@ -214,7 +214,7 @@ std::string formatValue(const Value& value, ValueType type, bool hex) {
     if (hex) return hexDigits(std::bit_cast<uint32_t>(single), 8);
     char buffer[32];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, single);
-    return std::string(buffer, result.ptr);
+    return {buffer, result.ptr};
   }
   if (const auto* number = std::get_if<int64_t>(&value)) {
     if (!hex) return std::to_string(*number);

@@ -34,6 +34,9 @@ void copyValues(const std::vector<Value>& values, const Kind<Value>& kind) {
 }  // namespace
 
 // The error-check flag is taken as given: a bad name fails the read whatever it says.
+// The value pointers are written through Kind::values, which the non-const-parameter check does
+// not follow into the aggregates.
+// NOLINTBEGIN(readability-non-const-parameter)
 int32_t DeviceRandom::serve(At<ESDeviceRandomW::ReadDirect.index> /*slot*/, uint32_t bitCount,
                             uint32_t wordCount, uint32_t dwordCount, uint32_t qwordCount,
                             const char16_t* bitNames, const char16_t* wordNames,
@@ -60,5 +63,6 @@ int32_t DeviceRandom::serve(At<ESDeviceRandomW::ReadDirect.index> /*slot*/, uint
     return result::ok;
   });
 }
+// NOLINTEND(readability-non-const-parameter)
 
 }  // namespace Morvane::sim::com

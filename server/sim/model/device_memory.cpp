@@ -20,7 +20,7 @@ DeviceMemory::DeviceMemory(const std::map<DeviceCode, uint32_t>& sizes) {
   }
 }
 
-uint16_t DeviceMemory::get(const Device& device, uint32_t index) const {
+uint16_t DeviceMemory::get(const Device& device, uint32_t index) {
   const auto& page = device.pages[index / pageCells];
   return page ? (*page)[index % pageCells] : uint16_t{0};
 }
@@ -75,7 +75,8 @@ uint16_t DeviceMemory::cell(DeviceAddress address) const {
 
 void DeviceMemory::setCell(DeviceAddress address, uint16_t value) {
   const bool bit = deviceInfo(address.code).kind == DeviceKind::Bit;
-  set(devices_[indexOf(address.code)], address.start, bit ? uint16_t{value != 0} : value);
+  set(devices_[indexOf(address.code)], address.start,
+      bit ? static_cast<uint16_t>(value != 0 ? 1 : 0) : value);
 }
 
 void DeviceMemory::clear() {

@@ -43,8 +43,8 @@ class DeviceMemory {
     uint32_t size = 0;
     std::vector<std::unique_ptr<Page>> pages;  // null: all zero
   };
-  uint16_t get(const Device& device, uint32_t index) const;
-  void set(Device& device, uint32_t index, uint16_t value);
+  static uint16_t get(const Device& device, uint32_t index);
+  static void set(Device& device, uint32_t index, uint16_t value);
 
   std::array<Device, 12> devices_;
 };

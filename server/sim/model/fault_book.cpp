@@ -10,7 +10,7 @@ bool covers(const Fault& fault, Operation operation, uint64_t call) {
 }
 }  // namespace
 
-FaultBook::FaultBook(const FaultSettings& settings) : settings_(settings) {}
+FaultBook::FaultBook(FaultSettings settings) : settings_(std::move(settings)) {}
 
 FaultBook::Decision FaultBook::decide(Operation operation) {
   const std::scoped_lock lock(mutex_);

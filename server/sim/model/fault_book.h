@@ -14,7 +14,7 @@ namespace Morvane::sim {
 
 class FaultBook {
  public:
-  explicit FaultBook(const FaultSettings& settings);
+  explicit FaultBook(FaultSettings settings);
 
   struct Decision {
     FaultDecision fault;

@@ -65,11 +65,11 @@ class TreeBuilder {
   bool boolean(bool v) { return value(v); }
   bool number_integer(json::number_integer_t v) { return value(v); }
   bool number_unsigned(json::number_unsigned_t v) { return value(v); }
-  bool number_float(json::number_float_t v, const json::string_t&) { return value(v); }
+  bool number_float(json::number_float_t v, const json::string_t& /*text*/) { return value(v); }
   bool string(json::string_t& v) { return value(std::move(v)); }
-  bool binary(json::binary_t&) { return value(nullptr); }
-  bool start_object(std::size_t) { return open(json::object()); }
-  bool start_array(std::size_t) { return open(json::array()); }
+  bool binary(json::binary_t& /*bytes*/) { return value(nullptr); }
+  bool start_object(std::size_t /*elements*/) { return open(json::object()); }
+  bool start_array(std::size_t /*elements*/) { return open(json::array()); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
@@ -86,7 +86,7 @@ class TreeBuilder {
     return true;
   }
 
-  bool parse_error(std::size_t position, const std::string&, const json::exception& e) {
+  bool parse_error(std::size_t position, const std::string& /*token*/, const json::exception& e) {
     error_ = position == 0 ? 0 : position - 1;
     message_ = withoutParserPrefix(e.what());
     return false;

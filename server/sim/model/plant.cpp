@@ -115,7 +115,9 @@ std::optional<WriteEvent> apply(const ResolvedRule& rule, DeviceMemory& memory, 
   } else if (const auto* follow = std::get_if<FollowRule>(&rule.rule)) {
     const bool bitSource = deviceInfo(rule.first.code).kind == DeviceKind::Bit;
     uint16_t value = memory.cell(rule.first);
-    if (follow->invert) value = bitSource ? uint16_t{value == 0} : static_cast<uint16_t>(~value);
+    if (follow->invert) {
+      value = bitSource ? static_cast<uint16_t>(value == 0 ? 1 : 0) : static_cast<uint16_t>(~value);
+    }
     const uint16_t before = memory.cell(rule.second);
     memory.setCell(rule.second, value);
     if (memory.cell(rule.second) == before) return std::nullopt;
@@ -147,7 +149,8 @@ std::shared_ptr<Plant> Plant::fromDescription(PlantDescription description) {
   return std::make_shared<Plant>(Token{}, std::move(description));
 }
 
-Plant::Plant(Token, PlantDescription description) : state_(std::make_unique<State>(description)) {
+Plant::Plant(Token /*onlyFromFactories*/, PlantDescription description)
+    : state_(std::make_unique<State>(description)) {
   for (CpuDescription& cpu : description.cpus) {
     auto state = std::make_unique<CpuState>(std::move(cpu));
     loadImage(state->memory, state->description.memory);
@@ -234,6 +237,45 @@ BlockTarget blockTarget(const DeviceMemory& memory, std::string_view device, uin
   }
   return {0, parsed.address};
 }
+
+// One name of a random read: where it reads, and how many words (0 for a single point).
+struct RandomItem {
+  DeviceAddress address;
+  uint32_t words;
+};
+
+// Parses and checks the names of one kind into items; the first bad name gives its result code.
+int32_t addRandomItems(const DeviceMemory& memory, const std::vector<std::string>& names,
+                       uint32_t words, std::vector<RandomItem>& items) {
+  for (const std::string& name : names) {
+    const ParsedDevice parsed = parseDeviceName(name);
+    if (parsed.result != 0) return parsed.result;
+    if (words == 0 && deviceInfo(parsed.address.code).kind != DeviceKind::Bit) {
+      return result::notABitDevice;
+    }
+    const uint32_t cells = words == 0 ? 1 : cellsForWords(parsed.address.code, words);
+    if (const int32_t range = memory.checkRange(parsed.address, cells); range != 0) return range;
+    items.push_back({parsed.address, words});
+  }
+  return 0;
+}
+
+// Reads one item onto the list of its kind: a point, or 1, 2 or 4 words as one value, low word
+// first.
+void readRandomItem(const DeviceMemory& memory, const RandomItem& item, RandomValues& read) {
+  if (item.words == 0) {
+    read.bits.push_back(memory.cell(item.address));
+    return;
+  }
+  std::array<uint16_t, 4> words{};
+  memory.read(item.address, cellsForWords(item.address.code, item.words),
+              std::span<uint16_t>(words));
+  uint64_t value = 0;
+  for (uint32_t i = item.words; i-- > 0;) value = value << 16 | words[i];
+  if (item.words == 1) read.words.push_back(static_cast<uint16_t>(value));
+  if (item.words == 2) read.dwords.push_back(static_cast<uint32_t>(value));
+  if (item.words == 4) read.qwords.push_back(value);
+}
 }  // namespace
 
 int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
@@ -265,46 +307,17 @@ int32_t Plant::readRandom(CpuIndex cpu, const RandomRequest& request, RandomValu
   if (cpu >= state_->cpus.size()) return result::invalidArgument;
   const CpuState& state = *state_->cpus[cpu];
   // Every name is parsed and checked first, so that a bad one reads nothing.
-  struct Item {
-    DeviceAddress address;
-    uint32_t words;  // 0 for a single point
-  };
-  std::vector<Item> items;
-  const auto add = [&](const std::vector<std::string>& names, uint32_t words) -> int32_t {
-    for (const std::string& name : names) {
-      const ParsedDevice parsed = parseDeviceName(name);
-      if (parsed.result != 0) return parsed.result;
-      if (words == 0 && deviceInfo(parsed.address.code).kind != DeviceKind::Bit) {
-        return result::notABitDevice;
-      }
-      const uint32_t cells = words == 0 ? 1 : cellsForWords(parsed.address.code, words);
-      if (const int32_t range = state.memory.checkRange(parsed.address, cells); range != 0) {
-        return range;
-      }
-      items.push_back({parsed.address, words});
-    }
-    return 0;
-  };
+  std::vector<RandomItem> items;
   for (const auto& [names, words] :
        {std::pair{&request.bits, 0U}, std::pair{&request.words, 1U}, std::pair{&request.dwords, 2U},
         std::pair{&request.qwords, 4U}}) {
-    if (const int32_t code = add(*names, words); code != 0) return code;
+    if (const int32_t code = addRandomItems(state.memory, *names, words, items); code != 0) {
+      return code;
+    }
   }
   RandomValues read;
   const std::scoped_lock lock(state.mutex);
-  for (const Item& item : items) {
-    if (item.words == 0) {
-      read.bits.push_back(state.memory.cell(item.address));
-      continue;
-    }
-    std::array<uint16_t, 4> words{};
-    state.memory.read(item.address, cellsForWords(item.address.code, item.words), words);
-    uint64_t value = 0;
-    for (uint32_t i = item.words; i-- > 0;) value = value << 16 | words[i];
-    if (item.words == 1) read.words.push_back(static_cast<uint16_t>(value));
-    if (item.words == 2) read.dwords.push_back(static_cast<uint32_t>(value));
-    if (item.words == 4) read.qwords.push_back(value);
-  }
+  for (const RandomItem& item : items) readRandomItem(state.memory, item, read);
   values = std::move(read);
   return result::ok;
 }
@@ -365,15 +378,14 @@ Subscription Plant::onWrite(CpuIndex cpu, std::string_view device, uint32_t coun
   if (count == 0 || state_->cpus[cpu]->memory.checkRange(address, count) != 0) {
     throw std::invalid_argument("range past the end of the device: " + std::string(device));
   }
-  return Subscription(weak_from_this(),
-                      state_->reactions.addWrite(cpu, address, count, std::move(callback)));
+  return {weak_from_this(), state_->reactions.addWrite(cpu, address, count, std::move(callback))};
 }
 
 Subscription Plant::onTick(TickCallback callback) {
-  return Subscription(weak_from_this(), state_->reactions.addTick(std::move(callback)));
+  return {weak_from_this(), state_->reactions.addTick(std::move(callback))};
 }
 
-void Plant::addTickRule(CpuIndex cpu, TickRule rule) {
+void Plant::addTickRule(CpuIndex cpu, const TickRule& rule) {
   if (cpu >= state_->cpus.size()) throw std::invalid_argument("no such CPU");
   CpuState& state = *state_->cpus[cpu];
   try {

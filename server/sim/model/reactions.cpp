@@ -16,7 +16,9 @@ struct Reactions::Entry {
 };
 
 namespace {
-// The reactions that the current thread is inside, so that one can remove itself.
+// The reactions that the current thread is inside, so that one can remove itself: a thread's own
+// state, which only a thread-local can hold.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 thread_local std::vector<const void*> runningHere;
 
 bool touches(const WriteEvent& event, CpuIndex cpu, DeviceAddress address, uint32_t count) {

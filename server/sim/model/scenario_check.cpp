@@ -102,7 +102,7 @@ void checkFaults(const FaultSettings& faults, const Locator& at) {
     const Fault& fault = faults.faults[j];
     const std::string path = "/faults/rules/" + std::to_string(j);
     if ((fault.result == 0) == (fault.malformation == Malformation::None)) {
-      at.fail(path, "expected either a non-zero \"result\" or \"malformed\"");
+      at.fail(path, R"(expected either a non-zero "result" or "malformed")");
     }
     if (fault.malformation != Malformation::None &&
         malformedOperation(fault.malformation) != fault.operation) {

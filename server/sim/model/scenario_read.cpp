@@ -55,7 +55,7 @@ class Value {
     }
     return items;
   }
-  Object object(std::vector<std::string_view> keys) const;
+  Object object(const std::vector<std::string_view>& keys) const;
   // The members of an object whose keys are data (device names, CPU ids).
   std::vector<std::pair<std::string, Value>> members() const {
     if (!value_.is_object()) fail("expected an object");
@@ -85,7 +85,12 @@ class Object {
     for (const auto& [key, member] : value_.items()) {
       if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
       std::string expected;
-      for (const auto known : keys) expected += (expected.empty() ? "" : ", ") + std::string(known);
+      for (const auto known : keys) {
+        if (!expected.empty()) expected += ", ";
+        expected += known;
+      }
+      // failKey throws: the loop builds this text once at most.
+      // NOLINTNEXTLINE(performance-inefficient-string-concatenation)
       self_.failKey(key, "unexpected key \"" + key + "\"; expected one of " + expected);
     }
   }
@@ -106,8 +111,8 @@ class Object {
   const Locator& at_;
 };
 
-Object Value::object(std::vector<std::string_view> keys) const {
-  return Object(value_, *this, keys, at_);
+Object Value::object(const std::vector<std::string_view>& keys) const {
+  return {value_, *this, keys, at_};
 }
 
 template <typename Enum, std::size_t size>
@@ -207,7 +212,7 @@ TickRule readRule(const Value& value) {
     if (auto v = o.optional("invert")) rule.invert = v->boolean();
     return rule;
   }
-  value.fail("expected a rule with \"counter\", \"ramp\" or \"copy\"");
+  value.fail(R"(expected a rule with "counter", "ramp" or "copy")");
 }
 
 MemoryImage readImage(const Value& value) {

@@ -125,7 +125,7 @@ Batch batchOf(std::span<const uint8_t> data) {
   if (!code) return {slmp::endCode::unknownDevice, {}, 0};
   const uint16_t words = u16(data, countAt);
   if (words == 0 || words > slmp::maxWords) return {slmp::endCode::tooManyPoints, {}, 0};
-  const uint32_t start =
+  const auto start =
       static_cast<uint32_t>(data[startAt] | data[startAt + 1] << 8 | data[startAt + 2] << 16);
   return {slmp::endCode::ok, formatDeviceName({*code, start}), words};
 }

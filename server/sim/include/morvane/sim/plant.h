@@ -98,8 +98,8 @@ using TickCallback = std::function<void(Plant&, uint64_t tick)>;
 class Subscription {
  public:
   Subscription() = default;
-  Subscription(Subscription&&) noexcept;
-  Subscription& operator=(Subscription&&) noexcept;
+  Subscription(Subscription&& other) noexcept;
+  Subscription& operator=(Subscription&& other) noexcept;
   Subscription(const Subscription&) = delete;
   Subscription& operator=(const Subscription&) = delete;
   ~Subscription();
@@ -138,7 +138,7 @@ class Plant : public std::enable_shared_from_this<Plant> {
   // The description of the built-in plant, as a starting point for one's own.
   static PlantDescription defaultDescription();
 
-  Plant(Token, PlantDescription description);
+  Plant(Token /*onlyFromFactories*/, PlantDescription description);
   ~Plant();
   Plant(const Plant&) = delete;
   Plant& operator=(const Plant&) = delete;
@@ -197,7 +197,7 @@ class Plant : public std::enable_shared_from_this<Plant> {
   // Calls `callback` on every tick, after the declared rules.
   [[nodiscard]] Subscription onTick(TickCallback callback);
   // Adds a rule to the CPU's rules; throws std::invalid_argument for a bad device name.
-  void addTickRule(CpuIndex cpu, TickRule rule);
+  void addTickRule(CpuIndex cpu, const TickRule& rule);
   // Runs `ticks` ticks: each applies every CPU's rules in order, then the tick callbacks. Ticks
   // run one at a time (a Clock and a test may both advance); a tick callback must not call
   // advance() itself.
