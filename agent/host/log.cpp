@@ -17,6 +17,8 @@
 namespace Morvane::agent {
 
 namespace {
+// The one lock of the process's log, shared by every thread that writes a line.
+// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 std::mutex logMutex;
 }  // namespace
 

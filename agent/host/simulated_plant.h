@@ -19,7 +19,7 @@ struct HostedPlant {
 // Runs `serve` with the simulated plant registered in this process and its clock running, or
 // with no registration of the agent's own without one. Returns serve's exit status, or
 // kExitUsage after one line on a scenario that cannot be used.
-int runWithServer(const std::optional<HostedPlant>& plant, const std::function<int()>& serve);
+int runWithServer(const std::optional<HostedPlant>& hosted, const std::function<int()>& serve);
 
 // A line on the hosted server's state for the log after a client has gone ("simulated server
 // objects alive: N"), or empty when the agent hosts no server of its own.

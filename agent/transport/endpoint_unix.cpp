@@ -54,7 +54,7 @@ namespace {
 
 // This user's agent directory, made when missing and checked.
 std::string userDirectory() {
-  const std::string directory = baseDirectory();
+  std::string directory = baseDirectory();
   if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
     throw TransportError("cannot make the agent directory " + directory + ": " +
                          std::strerror(errno));
