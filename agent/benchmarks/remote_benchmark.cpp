@@ -63,7 +63,9 @@ void pingPong(benchmark::State& state, uint32_t bytes) {
   const std::span<const uint8_t> message = request.finish();
   const remote::Operation what{"bench", "Echo"};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(remote::Channel::instance().exchange(message, {}, what));
+    remote::Channel::instance().exchange(message, {}, what, [](std::span<const uint8_t> answer) {
+      benchmark::DoNotOptimize(answer.data());
+    });
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes));
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/agent.h"
+#include "host/heap.h"
 #include "host/simulated_plant.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::optional<std::string> fromEnvironment(const char* name) {
 
 // What can throw past the option parsing is a fault of the program: let it end the agent.
 int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
+  Morvane::agent::keepLargeBlocksInTheHeap();
   CLI::App app("morvane-agent: serves Morvane's API to programs of this user through " +
                std::string("a private local endpoint"));
   Morvane::agent::AgentSettings settings;

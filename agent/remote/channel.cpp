@@ -59,10 +59,9 @@ void Channel::checkHandles(std::initializer_list<uint64_t> handles, const Operat
   }
 }
 
-std::vector<uint8_t> Channel::exchange(std::span<const uint8_t> message,
+std::span<const uint8_t> Channel::send(std::span<const uint8_t> message,
                                        std::initializer_list<uint64_t> handles,
                                        const Operation& what) {
-  const std::lock_guard lock(mutex_);
   checkHandles(handles, what);
   if (!link_) throw AgentError(prefix(what) + "there is no agent connection");
   try {
@@ -89,11 +88,6 @@ void Channel::disconnect() {
   const std::lock_guard lock(mutex_);
   ended_ = "disconnected by the client";
   link_.reset();
-}
-
-void Channel::abandon(const Operation& what, const std::string& problem) {
-  const std::lock_guard lock(mutex_);
-  fail(what, "the agent's answer broke the protocol: " + problem);
 }
 
 void Channel::fail(const Operation& what, const std::string& problem) {

@@ -13,6 +13,8 @@
 
 #include <morvane/agent.h>
 
+#include "protocol/message.h"
+
 namespace Morvane::remote {
 
 struct Operation {
@@ -40,10 +42,22 @@ class Channel {
   // A handle for a new object, on the current connection (opened now when there is none).
   uint64_t newHandle(const Operation& what);
 
-  // Sends one message and returns the answer's payload. `handles` are the objects the message
-  // names (0 for none): each must belong to the current connection. AgentError on any failure.
-  std::vector<uint8_t> exchange(std::span<const uint8_t> message,
-                                std::initializer_list<uint64_t> handles, const Operation& what);
+  // Sends one message and hands the answer's payload to `consume(std::span<const uint8_t>)`,
+  // under the channel's lock: the payload is held in the connection's receive buffer, which the
+  // next exchange overwrites. `handles` are the objects the message names (0 for none): each
+  // must belong to the current connection. AgentError on any failure, and when `consume` throws
+  // protocol::ProtocolError for an answer that breaks the protocol (the connection ends then).
+  template <class Consume>
+  void exchange(std::span<const uint8_t> message, std::initializer_list<uint64_t> handles,
+                const Operation& what, Consume&& consume) {
+    const std::lock_guard lock(mutex_);
+    const std::span<const uint8_t> answer = send(message, handles, what);
+    try {
+      consume(answer);
+    } catch (const protocol::ProtocolError& broken) {
+      fail(what, std::string("the agent's answer broke the protocol: ") + broken.what());
+    }
+  }
 
   // Like exchange, but quiet: false when there is no connection for `handle` or it fails.
   bool tryExchange(std::span<const uint8_t> message, uint64_t handle) noexcept;
@@ -51,11 +65,11 @@ class Channel {
   // Ends the connection now, as an ended process would (the agent releases its objects).
   void disconnect();
 
-  // Ends the connection over an answer that breaks the protocol, and raises AgentError.
-  [[noreturn]] void abandon(const Operation& what, const std::string& problem);
-
  private:
   void openLink(const Operation& what);
+  // One exchange on the current connection, the lock held; the answer's payload.
+  std::span<const uint8_t> send(std::span<const uint8_t> message,
+                                std::initializer_list<uint64_t> handles, const Operation& what);
   [[noreturn]] void fail(const Operation& what, const std::string& problem);
   void checkHandles(std::initializer_list<uint64_t> handles, const Operation& what);
 

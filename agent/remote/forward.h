@@ -134,12 +134,11 @@ int32_t forward(uint64_t handle, const Operation& what, [[maybe_unused]] Argumen
   (send<Op, I>(out, std::get<I>(arguments)), ...);
   const uint64_t peer = (0U + ... + peerHandle<Op, I>(std::get<I>(arguments)));
 
-  Channel& channel = Channel::instance();
-  const std::vector<uint8_t> answer = channel.exchange(out.finish(), {handle, peer}, what);
-
   [[maybe_unused]] std::tuple<Received<Op, I>...> received;
   Outcome outcome;
-  try {
+  // The answer lives in the connection's receive buffer: it is checked whole and then stored
+  // into the caller's variables before the channel's next exchange.
+  Channel::instance().exchange(out.finish(), {handle, peer}, what, [&](auto answer) {
     protocol::Reader in(answer);
     outcome = readOutcome(in);
     if (!outcome.error) {
@@ -149,10 +148,8 @@ int32_t forward(uint64_t handle, const Operation& what, [[maybe_unused]] Argumen
       (receive<Op, I>(in, std::get<I>(received), true), ...);
     }
     in.finish();
-  } catch (const protocol::ProtocolError& broken) {
-    channel.abandon(what, broken.what());
-  }
-  (store<Op, I>(std::get<I>(received), std::get<I>(arguments)), ...);
+    (store<Op, I>(std::get<I>(received), std::get<I>(arguments)), ...);
+  });
   if (outcome.error) protocol::raise(outcome.error->kind, outcome.error->message);
   return outcome.result;
 }
@@ -181,15 +178,12 @@ int32_t create(std::unique_ptr<Wrapper>& out, const char* className, const char*
   protocol::put(request, static_cast<uint16_t>(protocol::Control::Create));
   protocol::put(request, handle);
   protocol::put(request, static_cast<uint8_t>(protocol::ClassOf<Wrapper>::id));
-  const std::vector<uint8_t> answer = channel.exchange(request.finish(), {handle}, what);
   forwarding::Outcome outcome;
-  try {
+  channel.exchange(request.finish(), {handle}, what, [&](auto answer) {
     protocol::Reader in(answer);
     outcome = forwarding::readOutcome(in);
     in.finish();
-  } catch (const protocol::ProtocolError& broken) {
-    channel.abandon(what, broken.what());
-  }
+  });
   if (outcome.error) protocol::raise(outcome.error->kind, outcome.error->message);
   if (outcome.result == 0) {
     out = detail::Factory::adopt<Wrapper>(detail::ServerObject(tokenOf(handle)));

@@ -55,11 +55,13 @@ struct Link::State {
   asio::io_context io;
   transport::Stream stream{io};
   std::chrono::milliseconds limit{};
+  // The payload of the latest answer; never cleared, since each read fills exactly the payload.
+  protocol::MessageBytes received;
 
   void greet() {
     protocol::Writer hello(protocol::kHelloFields);
     protocol::writeHello(hello, {announcedVersion.load()});
-    std::vector<uint8_t> answer;
+    std::span<const uint8_t> answer;
     try {
       answer = exchange(hello.finish());
     } catch (const LinkError& error) {
@@ -76,12 +78,11 @@ struct Link::State {
     if (!welcome.accepted) throw LinkError("the agent refused this client: " + welcome.reason);
   }
 
-  std::vector<uint8_t> exchange(std::span<const uint8_t> message) {
+  std::span<const uint8_t> exchange(std::span<const uint8_t> message) {
     std::error_code failure;
     std::string problem;
     bool answered = false;
     std::array<uint8_t, protocol::kLengthBytes> prefix{};
-    std::vector<uint8_t> payload;
     asio::async_write(stream, asio::buffer(message.data(), message.size()),
                       [&](std::error_code error, std::size_t) {
                         if (error && !failure) failure = error;
@@ -92,12 +93,12 @@ struct Link::State {
         return;
       }
       try {
-        payload.resize(protocol::payloadLength(prefix));
+        received.resize(protocol::payloadLength(prefix));
       } catch (const protocol::ProtocolError& refused) {
         problem = refused.what();
         return;
       }
-      asio::async_read(stream, asio::buffer(payload), [&](std::error_code rest, std::size_t) {
+      asio::async_read(stream, asio::buffer(received), [&](std::error_code rest, std::size_t) {
         if (rest) {
           failure = rest;
         } else {
@@ -107,7 +108,7 @@ struct Link::State {
     });
     io.restart();
     io.run_for(limit);
-    if (answered) return payload;
+    if (answered) return received;
     const bool timedOut = !failure && problem.empty();
     // Ends what is still under way, so that no handler outlives this call's variables.
     std::error_code ignored;
@@ -138,7 +139,7 @@ Link::Link(const AgentOptions& options) : state_(std::make_unique<State>()) {
 
 Link::~Link() = default;
 
-std::vector<uint8_t> Link::exchange(std::span<const uint8_t> message) {
+std::span<const uint8_t> Link::exchange(std::span<const uint8_t> message) {
   return state_->exchange(message);
 }
 

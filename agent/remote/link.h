@@ -40,9 +40,10 @@ class Link {
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
 
-  // Sends a whole message and waits for the answer's payload; LinkError when the connection
-  // breaks or no answer has come within the time limit.
-  std::vector<uint8_t> exchange(std::span<const uint8_t> message);
+  // Sends a whole message and waits for the answer's payload, which stays in the link's receive
+  // buffer until the next exchange (the buffer keeps the room of the largest answer so far);
+  // LinkError when the connection breaks or no answer has come within the time limit.
+  std::span<const uint8_t> exchange(std::span<const uint8_t> message);
 
  private:
   struct State;

@@ -40,6 +40,28 @@ TEST_F(Memory, PointsLieSixteenToAnElementFromTheStart) {
   EXPECT_EQ(read("M200", 5), (std::vector<uint16_t>{0x001F}));
 }
 
+// The server's elements are 32 or 64 bits wide: a write keeps each one's low 16 bits, a read
+// widens; a block across pages, some never written, reads every cell in its place.
+TEST_F(Memory, WideElementsAcrossPagesCarryTheLow16Bits) {
+  const std::vector<uint16_t> before = read("ZR0", 4096);
+  std::vector<uint64_t> written(2100);
+  for (std::size_t i = 0; i < written.size(); ++i) written[i] = 0xFFFF'0000'0000'0000U | i;
+  ASSERT_EQ(plant->writeBlock(iqr, "ZR1000", 2100, std::span<const uint64_t>(written)), 0);
+  std::vector<uint32_t> words(4096, 0xEEEE'EEEEU);
+  ASSERT_EQ(plant->readBlock(iqr, "ZR0", 4096, std::span<uint32_t>(words)), 0);
+  for (std::size_t cell = 0; cell < words.size(); ++cell) {
+    const bool inBlock = cell >= 1000 && cell < 3100;
+    ASSERT_EQ(words[cell], inBlock ? cell - 1000 : before[cell]) << "ZR" << cell;
+  }
+  ASSERT_EQ(plant->writeBlock(iqr, "M0", 32,
+                              std::span<const uint64_t>(std::vector<uint64_t>{
+                                  0x0001'0000'0000'A5A5U, 0xFFFF'0000'0000'0001U})),
+            0);
+  std::vector<uint64_t> points(2, 0xEEEE);
+  ASSERT_EQ(plant->readBlock(iqr, "M0", 32, std::span<uint64_t>(points)), 0);
+  EXPECT_EQ(points, (std::vector<uint64_t>{0xA5A5, 0x0001}));
+}
+
 TEST_F(Memory, ReadFillsOnlyTheElementsTheCountNeeds) {
   std::vector<uint16_t> elements(4, 0xEEEE);
   ASSERT_EQ(plant->readBlock(iqr, "M0", 32, elements), 0);

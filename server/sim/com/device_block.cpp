@@ -1,8 +1,8 @@
 // Block reads and writes of both classes.
 #include "com/device_block.h"
 
+#include <span>
 #include <string>
-#include <vector>
 
 #include "com/texts.h"
 
@@ -47,11 +47,9 @@ int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
   return this->through(Operation::BlockRead, [&](CpuIndex cpu, const FaultDecision&) {
     const Block block = blockOf<Kind>(name, count, elements != nullptr);
     if (block.result != result::ok) return block.result;
-    std::vector<uint16_t> values(block.elements);
-    const int32_t read = this->plant().readBlock(cpu, block.device, count, values);
-    if (read != result::ok) return read;
-    for (std::size_t i = 0; i < values.size(); ++i) elements[i] = values[i];
-    return result::ok;
+    // Straight into the caller's elements: the plant checks the request before it writes any.
+    return this->plant().readBlock(cpu, block.device, count,
+                                   std::span<Element>(elements, block.elements));
   });
 }
 
@@ -62,9 +60,8 @@ int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
   return this->through(Operation::BlockWrite, [&](CpuIndex cpu, const FaultDecision&) {
     const Block block = blockOf<Kind>(name, count, elements != nullptr);
     if (block.result != result::ok) return block.result;
-    std::vector<uint16_t> values(block.elements);
-    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<uint16_t>(elements[i]);
-    return this->plant().writeBlock(cpu, block.device, count, values);
+    return this->plant().writeBlock(cpu, block.device, count,
+                                    std::span<const Element>(elements, block.elements));
   });
 }
 

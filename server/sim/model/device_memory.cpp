@@ -42,32 +42,75 @@ int32_t DeviceMemory::checkRange(DeviceAddress address, uint32_t count) const {
   return address.start < size(address.code) && end <= size(address.code) ? 0 : result::outOfRange;
 }
 
-void DeviceMemory::read(DeviceAddress address, uint32_t count, std::span<uint16_t> elements) const {
+template <class Run>
+void DeviceMemory::forEachStretch(uint32_t start, uint32_t count, Run&& run) {
+  for (uint32_t offset = 0; offset < count;) {
+    const uint32_t index = start + offset;
+    const uint32_t within = index % pageCells;
+    const uint32_t cells = std::min(count - offset, pageCells - within);
+    run(offset, index / pageCells, within, cells);
+    offset += cells;
+  }
+}
+
+// A word device is copied a page at a time; a page never written reads as zeros.
+template <class Element>
+void DeviceMemory::read(DeviceAddress address, uint32_t count, std::span<Element> elements) const {
   const Device& device = devices_[indexOf(address.code)];
   if (deviceInfo(address.code).kind == DeviceKind::Word) {
-    for (uint32_t i = 0; i < count; ++i) elements[i] = get(device, address.start + i);
+    forEachStretch(address.start, count,
+                   [&](uint32_t offset, std::size_t page, uint32_t within, uint32_t cells) {
+                     const auto into = elements.subspan(offset, cells);
+                     if (const auto& held = device.pages[page]) {
+                       std::copy_n(held->begin() + within, cells, into.begin());
+                     } else {
+                       std::fill(into.begin(), into.end(), Element{0});
+                     }
+                   });
     return;
   }
-  std::fill_n(elements.begin(), elementsFor(DeviceKind::Bit, count), uint16_t{0});
+  std::fill_n(elements.begin(), elementsFor(DeviceKind::Bit, count), Element{0});
   for (uint32_t point = 0; point < count; ++point) {
     if (get(device, address.start + point) != 0) {
-      elements[point / 16] |= static_cast<uint16_t>(1U << (point % 16));
+      elements[point / 16] |= static_cast<Element>(Element{1} << (point % 16));
     }
   }
 }
 
-void DeviceMemory::write(DeviceAddress address, uint32_t count,
-                         std::span<const uint16_t> elements) {
+// A word device is written a page at a time; a page stays unmade while only zeros go to it.
+template <class Element>
+void DeviceMemory::write(DeviceAddress address, uint32_t count, std::span<const Element> elements) {
   Device& device = devices_[indexOf(address.code)];
+  const auto word = [](Element element) { return static_cast<uint16_t>(element); };
   if (deviceInfo(address.code).kind == DeviceKind::Word) {
-    for (uint32_t i = 0; i < count; ++i) set(device, address.start + i, elements[i]);
+    forEachStretch(address.start, count,
+                   [&](uint32_t offset, std::size_t page, uint32_t within, uint32_t cells) {
+                     const auto from = elements.subspan(offset, cells);
+                     auto& held = device.pages[page];
+                     if (!held) {
+                       if (std::all_of(from.begin(), from.end(),
+                                       [&](Element element) { return word(element) == 0; })) {
+                         return;
+                       }
+                       held = std::make_unique<Page>();
+                       held->fill(0);
+                     }
+                     std::transform(from.begin(), from.end(), held->begin() + within, word);
+                   });
     return;
   }
   for (uint32_t point = 0; point < count; ++point) {
-    const uint32_t element = elements[point / 16];
+    const auto element = word(elements[point / 16]);
     set(device, address.start + point, static_cast<uint16_t>((element >> (point % 16)) & 1U));
   }
 }
+
+template void DeviceMemory::read(DeviceAddress, uint32_t, std::span<uint16_t>) const;
+template void DeviceMemory::read(DeviceAddress, uint32_t, std::span<uint32_t>) const;
+template void DeviceMemory::read(DeviceAddress, uint32_t, std::span<uint64_t>) const;
+template void DeviceMemory::write(DeviceAddress, uint32_t, std::span<const uint16_t>);
+template void DeviceMemory::write(DeviceAddress, uint32_t, std::span<const uint32_t>);
+template void DeviceMemory::write(DeviceAddress, uint32_t, std::span<const uint64_t>);
 
 uint16_t DeviceMemory::cell(DeviceAddress address) const {
   return get(devices_[indexOf(address.code)], address.start);

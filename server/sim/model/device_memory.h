@@ -23,10 +23,13 @@ class DeviceMemory {
   // 0, or result::outOfRange when [start, start + count) leaves the device.
   int32_t checkRange(DeviceAddress address, uint32_t count) const;
 
-  // Block access in elements (elementsFor); the range and the element count are the caller's to
-  // check first.
-  void read(DeviceAddress address, uint32_t count, std::span<uint16_t> elements) const;
-  void write(DeviceAddress address, uint32_t count, std::span<const uint16_t> elements);
+  // Block access in elements (elementsFor) of 16, 32 or 64 bits: a word in each element, or 16
+  // points from its lowest bit; a write keeps the low 16 bits of each element. The range and the
+  // element count are the caller's to check first.
+  template <class Element>
+  void read(DeviceAddress address, uint32_t count, std::span<Element> elements) const;
+  template <class Element>
+  void write(DeviceAddress address, uint32_t count, std::span<const Element> elements);
 
   // One cell: a point (0 or 1) or a word.
   uint16_t cell(DeviceAddress address) const;
@@ -45,6 +48,10 @@ class DeviceMemory {
   };
   static uint16_t get(const Device& device, uint32_t index);
   static void set(Device& device, uint32_t index, uint16_t value);
+  // Calls run(offset, page, within, cells) for each stretch of [start, start + count) that lies
+  // in one page: `offset` from start, page `page` from its cell `within`, `cells` long.
+  template <class Run>
+  static void forEachStretch(uint32_t start, uint32_t count, Run&& run);
 
   std::array<Device, 12> devices_;
 };

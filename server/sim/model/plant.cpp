@@ -98,7 +98,7 @@ uint16_t wordAt(const DeviceMemory& memory, DeviceAddress address) {
 }
 
 void setWordAt(DeviceMemory& memory, DeviceAddress address, uint16_t word) {
-  memory.write(address, cellsForWords(address.code, 1), std::span(&word, 1));
+  memory.write(address, cellsForWords(address.code, 1), std::span<const uint16_t>(&word, 1));
 }
 
 // Applies one rule; gives the write it made, if it changed anything.
@@ -278,8 +278,9 @@ void readRandomItem(const DeviceMemory& memory, const RandomItem& item, RandomVa
 }
 }  // namespace
 
-int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
-                         std::span<uint16_t> elements) const {
+template <class Element>
+int32_t Plant::readBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+                           std::span<Element> elements) const {
   if (cpu >= state_->cpus.size()) return result::invalidArgument;
   const CpuState& state = *state_->cpus[cpu];
   const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
@@ -289,8 +290,9 @@ int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
   return result::ok;
 }
 
-int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
-                          std::span<const uint16_t> elements) {
+template <class Element>
+int32_t Plant::writeBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+                            std::span<const Element> elements) {
   if (cpu >= state_->cpus.size()) return result::invalidArgument;
   CpuState& state = *state_->cpus[cpu];
   const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
@@ -301,6 +303,36 @@ int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
   }
   state_->reactions.written({cpu, target.address, count});
   return result::ok;
+}
+
+int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                         std::span<uint16_t> elements) const {
+  return readBlockOf(cpu, device, count, elements);
+}
+
+int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                         std::span<uint32_t> elements) const {
+  return readBlockOf(cpu, device, count, elements);
+}
+
+int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                         std::span<uint64_t> elements) const {
+  return readBlockOf(cpu, device, count, elements);
+}
+
+int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                          std::span<const uint16_t> elements) {
+  return writeBlockOf(cpu, device, count, elements);
+}
+
+int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                          std::span<const uint32_t> elements) {
+  return writeBlockOf(cpu, device, count, elements);
+}
+
+int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                          std::span<const uint64_t> elements) {
+  return writeBlockOf(cpu, device, count, elements);
 }
 
 int32_t Plant::readRandom(CpuIndex cpu, const RandomRequest& request, RandomValues& values) const {

@@ -156,14 +156,23 @@ class Plant : public std::enable_shared_from_this<Plant> {
   std::vector<CpuIndex> cpusOnEther() const;
 
   // --- Device memory ---------------------------------------------------------------------------
-  // Block access, laid into elements as elementsFor() says. `elements` must hold at least
-  // elementsFor(kind, count) elements (else result::invalidArgument); a read fills exactly that
-  // many and leaves the rest alone. Unknown names and ranges past the end get their result code
-  // and nothing changes. A count of 0 does nothing and answers 0.
+  // Block access, laid into elements as elementsFor() says, of 16, 32 or 64 bits (a write keeps
+  // the low 16 bits of each). `elements` must hold at least elementsFor(kind, count) elements
+  // (else result::invalidArgument); a read fills exactly that many and leaves the rest alone.
+  // Unknown names and ranges past the end get their result code and nothing changes. A count of
+  // 0 does nothing and answers 0.
   int32_t readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
                     std::span<uint16_t> elements) const;
+  int32_t readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                    std::span<uint32_t> elements) const;
+  int32_t readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                    std::span<uint64_t> elements) const;
   int32_t writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
                      std::span<const uint16_t> elements);
+  int32_t writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                     std::span<const uint32_t> elements);
+  int32_t writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                     std::span<const uint64_t> elements);
   // All names are checked before anything is read; `values` is set only on success.
   int32_t readRandom(CpuIndex cpu, const RandomRequest& request, RandomValues& values) const;
 
@@ -218,6 +227,13 @@ class Plant : public std::enable_shared_from_this<Plant> {
   friend class Subscription;
   struct State;
   void unsubscribe(uint64_t id);
+  // The block access of every element width.
+  template <class Element>
+  int32_t readBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+                      std::span<Element> elements) const;
+  template <class Element>
+  int32_t writeBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+                       std::span<const Element> elements);
   std::unique_ptr<State> state_;
 };
 
