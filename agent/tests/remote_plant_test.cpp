@@ -135,5 +135,29 @@ TEST_F(PlantThroughAgent, TheLibrarysExceptionsAndCodesComeThroughUnchanged) {
   EXPECT_THROW(static_cast<void>(block->IsAccess()), ObjectReleasedError);
 }
 
+// The agent and the client keep the room of their largest answer for the next ones: each read
+// gets exactly its own elements, however large the one before; a refused read leaves the array
+// the library made for it, zeros, as in-process.
+TEST_F(PlantThroughAgent, AReadAfterALargerOneGetsOnlyItsOwnElements) {
+  auto communication = made(&MRVCommunicationW::CreateCommunicationW);
+  ASSERT_EQ(communication->Open(tcpTo({192, 168, 3, 39})), 0);
+  auto block = made(&MRVDeviceBlockW::CreateDeviceBlockW);
+  ASSERT_EQ(block->Attach(*communication), 0);
+  std::vector<uint64_t> written(3000);
+  for (std::size_t i = 0; i < written.size(); ++i) written[i] = 0x8000 + i;
+  ASSERT_EQ(block->WriteDirect(u16("D1000"), written, false), 0);
+
+  std::vector<uint64_t> read;
+  ASSERT_EQ(block->ReadDirect(3000, u16("D1000"), read, false), 0);
+  EXPECT_EQ(read, written);
+  ASSERT_EQ(block->ReadDirect(2, u16("D1001"), read, false), 0);
+  EXPECT_EQ(read, (std::vector<uint64_t>{0x8001, 0x8002}));
+  EXPECT_NE(block->ReadDirect(3000, u16("D18000"), read, false), 0);
+  EXPECT_EQ(read, std::vector<uint64_t>(3000, 0));
+  ASSERT_EQ(block->ReadDirect(1, u16("D3999"), read, false), 0);
+  EXPECT_EQ(read, (std::vector<uint64_t>{0x8000 + 2999}));
+  EXPECT_EQ(communication->Close(), 0);
+}
+
 }  // namespace
 }  // namespace Morvane
