@@ -49,10 +49,19 @@ struct UninitialisedAllocator : std::allocator<T> {
   void construct(U* at) noexcept {
     ::new (static_cast<void*>(at)) U;
   }
+  // GCC 12 takes the moving of an empty vector's elements into grown room (inlined from
+  // resize) for a write past the new block, and warns; the write is within the room.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
   template <class U, class... Args>
   void construct(U* at, Args&&... args) {
     ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
   }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 };
 using MessageBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
