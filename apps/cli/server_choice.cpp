@@ -7,41 +7,15 @@
 #include <morvane/sim/result_codes.h>
 
 #include "failure.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "runtime_message.h"
 
 namespace Morvane::cli {
 namespace {
 
 #ifdef _WIN32
 constexpr bool kRegisteredServerExists = true;
-
-// The runtime's own message for a code, on one line.
-std::string runtimeMessage(int32_t code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text;
-  if (length > 0 && buffer != nullptr) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), nullptr, 0,
-                                          nullptr, nullptr);
-    text.resize(static_cast<size_t>(bytes));
-    WideCharToMultiByte(CP_UTF8, 0, buffer, static_cast<int>(length), text.data(), bytes, nullptr,
-                        nullptr);
-  }
-  LocalFree(buffer);
-  while (!text.empty() &&
-         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.'))
-    text.pop_back();
-  return text;
-}
 #else
 constexpr bool kRegisteredServerExists = false;
-
-std::string runtimeMessage(int32_t /*code*/) { return {}; }
 #endif
 
 void requireApartment(const ComApartment& apartment) {

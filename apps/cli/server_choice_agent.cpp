@@ -6,8 +6,10 @@
 #include <morvane/sim/result_codes.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "failure.h"
+#include "runtime_message.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -30,14 +32,15 @@ void setEnvironment(const char* name, const std::string& value) { setenv(name, v
 long processId() { return getpid(); }
 #endif
 
-// The agent sets up its own threads for COM. The simulated plant's codes have the simulator's
-// texts, as in the 32-bit tool.
+// The agent sets up its own threads for COM. A code has the simulator's text for the simulated
+// plant and else the runtime's, as in the 32-bit tool.
 class ThroughAgent final : public Server {
  public:
   explicit ThroughAgent(bool simulated) : simulated_(simulated) {}
   bool simulated() const override { return simulated_; }
   std::string describe(int32_t code) const override {
-    return simulated_ ? std::string(sim::describeResult(code)) : std::string();
+    const std::string_view text = simulated_ ? sim::describeResult(code) : std::string_view();
+    return text.empty() ? runtimeMessage(code) : std::string(text);
   }
 
  private:

@@ -133,6 +133,25 @@ TEST(Failures, AFaultOfTheScenarioReachesTheUserAsItsLine) {
   EXPECT_EQ(ran.out, "");
 }
 
+TEST(Failures, ACodeWithoutTheSimulatorsTextHasTheRuntimesOnWindowsAndNoneElsewhere) {
+  // Every block read answering E_FAIL, a code of the COM runtime's own.
+  const ScenarioFile file("morvane_cli_runtime_code.json", R"({
+    "cpus": [{"id": "iqr", "series": "IQR", "model": "R16SIMCPU", "ip": "192.168.3.39"}],
+    "faults": {"rules": [{"operation": "blockRead", "result": -2147467259}]}})");
+  const Started ran = runStarted({"read", "D0", "1", "--sim", file.path()});
+  EXPECT_EQ(ran.status, 1);
+  const std::string line = "morvane: MRVDeviceBlockW::ReadDirect: result 0x80004005 (-2147467259)";
+  const size_t at = ran.err.find(line);
+  ASSERT_NE(at, std::string::npos) << ran.err;
+  const std::string rest = ran.err.substr(at + line.size());
+#ifdef _WIN32
+  EXPECT_EQ(rest.rfind(": ", 0), 0u) << ran.err;
+  EXPECT_GT(rest.find('\n'), 2u) << ran.err;
+#else
+  EXPECT_EQ(rest, "\n");
+#endif
+}
+
 TEST(Failures, AScenarioThatDoesNotLoadIsItsOneLineAndBadUsage) {
   const ScenarioFile bad("morvane_cli_bad.json", "{\"cpus\": [}");
   const Started ran = runStarted({"info", "--sim", bad.path()});
