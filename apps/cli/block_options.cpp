@@ -44,7 +44,7 @@ void BlockArgs::checkCount() const {
   if (count == 0) throw UsageError("COUNT must be at least 1");
   const uint32_t step = elementsPerValue(type);
   if (step > 1 && count % step != 0)
-    throw UsageError("type " + valueTypeName(type) + " takes " + std::to_string(step) +
+    throw UsageError("type " + typeName(type) + " takes " + std::to_string(step) +
                      " elements a value: COUNT must be a multiple of " + std::to_string(step));
 }
 

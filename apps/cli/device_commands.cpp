@@ -31,7 +31,7 @@ void runRead(Context& context, const BlockArgs& args) {
     context.printJson({{"device", args.device},
                        {"count", args.count},
                        {"bitDevice", form.bitDevice},
-                       {"type", valueTypeName(args.type)},
+                       {"type", typeName(args.type)},
                        {"elements", elements},
                        {"values", shown}});
     return;

@@ -31,7 +31,7 @@ TEST(Values, ElementsReadAsEachType) {
       {ValueType::Text, {0x4241, 0x0043, 0x4545}, {"ABC"}, {"ABC"}},
   };
   for (const Reading& c : cases) {
-    SCOPED_TRACE(valueTypeName(c.type));
+    SCOPED_TRACE(typeName(c.type));
     const auto values = valuesFromElements(c.type, c.elements);
     ASSERT_EQ(values.size(), c.decimal.size());
     for (size_t i = 0; i < values.size(); ++i) {
@@ -62,7 +62,7 @@ TEST(Values, TypedValuesBecomeElementsThatReadBack) {
       {ValueType::Text, {"AB", "CD"}, {0x4241, 0x4320, 0x0044}, {"AB CD"}},
   };
   for (const Typed& c : cases) {
-    SCOPED_TRACE(valueTypeName(c.type));
+    SCOPED_TRACE(typeName(c.type));
     const auto elements = elementsFromValues(c.type, c.values, UINT32_MAX);
     EXPECT_EQ(elements, c.elements);
     std::vector<std::string> back;
