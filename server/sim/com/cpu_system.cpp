@@ -86,10 +86,13 @@ int32_t AnsiCpuSystem::serve(At<ESCpuSystem::GetUnitInformation.index> /*slot*/,
   return through(Operation::UnitInformation, [&](CpuIndex cpu, const FaultDecision&) {
     const CpuDescription& described = plant().cpu(cpu);
     const std::vector<UnitEntry> own{{described.model, std::string(), cpuIoNumber}};
-    if (slots == nullptr || single == nullptr) return result::invalidArgument;
-    const bool written =
-        putUnitInformation(slots, unitsBySlot(described)) && putUnitInformation(single, own);
-    return written ? result::ok : result::invalidArgument;
+    // Both records are checked before either is written.
+    if (!holdsUnitInformation(slots) || !holdsUnitInformation(single)) {
+      return result::invalidArgument;
+    }
+    putUnitInformation(slots, unitsBySlot(described));
+    putUnitInformation(single, own);
+    return result::ok;
   });
 }
 

@@ -101,7 +101,8 @@ template <>
 std::string fieldText<AnsiText>(std::string_view utf8, std::size_t fieldUnits) {
   auto text = AnsiText::encode(utf16FromUtf8(utf8)).value_or(std::string());
   if (fieldUnits == 0) return {};
-  if (text.size() >= fieldUnits) text.resize(fieldUnits - 1);
+  // Cut between characters: never the lead byte of a pair without its trail byte.
+  if (text.size() >= fieldUnits) text.resize(AnsiText::wholeLength(text.substr(0, fieldUnits - 1)));
   return text;
 }
 
@@ -109,7 +110,12 @@ template <>
 std::u16string fieldText<UnicodeText>(std::string_view utf8, std::size_t fieldUnits) {
   auto text = utf16FromUtf8(utf8);
   if (fieldUnits == 0) return {};
-  if (text.size() >= fieldUnits) text.resize(fieldUnits - 1);
+  if (text.size() >= fieldUnits) {
+    // Cut between characters: never a high surrogate without its low one.
+    std::size_t kept = fieldUnits - 1;
+    if (kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] < 0xDC00) --kept;
+    text.resize(kept);
+  }
   return text;
 }
 

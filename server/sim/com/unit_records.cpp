@@ -2,6 +2,7 @@
 #include "com/unit_records.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "com/fields.h"
 #include "com/texts.h"
@@ -70,17 +71,29 @@ void putProductNumberTable(std::span<uint8_t> table, const std::vector<ProductEn
   }
 }
 
-bool putUnitInformation(uint8_t* record, const std::vector<UnitEntry>& units) {
-  if (record == nullptr) return false;
+namespace {
+// The entries that the record's buffer holds, or nothing for a record that is not taken.
+std::optional<std::span<uint8_t>> unitEntries(const uint8_t* record) {
+  if (record == nullptr) return std::nullopt;
   const std::span<const uint8_t> fields(record, kUnitRecordSize);
   const auto held = static_cast<int32_t>(fieldAt(fields, kUnitCount).u32());
   auto* buffer = lentBufferAt(fields, kUnitBuffer);
   if (held < 0 || held > static_cast<int32_t>(kMostSlots) || (held > 0 && buffer == nullptr)) {
-    return false;
+    return std::nullopt;
   }
-  const std::span entries(buffer, kUnitEntrySize * static_cast<std::size_t>(held));
+  return std::span(buffer, kUnitEntrySize * static_cast<std::size_t>(held));
+}
+}  // namespace
+
+bool holdsUnitInformation(const uint8_t* record) { return unitEntries(record).has_value(); }
+
+bool putUnitInformation(uint8_t* record, const std::vector<UnitEntry>& units) {
+  const auto lent = unitEntries(record);
+  if (!lent) return false;
+  const std::span<uint8_t> entries = *lent;
+  const std::size_t held = entries.size() / kUnitEntrySize;
   std::fill(entries.begin(), entries.end(), uint8_t{0});
-  const auto count = std::min(units.size(), static_cast<std::size_t>(held));
+  const auto count = std::min(units.size(), held);
   for (std::size_t i = 0; i < count; ++i) {
     const auto entry = entries.subspan(kUnitEntrySize * i, kUnitEntrySize);
     putText<AnsiText>(entry.subspan(kModelName, kModelNameLength), units[i].model);

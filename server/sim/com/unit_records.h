@@ -37,6 +37,9 @@ struct UnitEntry {
 // `units` (entry i for units[i]); never more entries than the record says the buffer holds.
 // False for a record that is null, points nowhere or announces a negative count.
 bool putUnitInformation(uint8_t* record, const std::vector<UnitEntry>& units);
+// Whether putUnitInformation takes the record, so that a call with two records refuses both
+// before it writes either.
+bool holdsUnitInformation(const uint8_t* record);
 
 // Writes start I/O number i of `units` into element i of the start I/O table that the
 // _STSYSTEMCONSTRUCTION record at `record` points to, for the slots the record announces. False
