@@ -13,6 +13,10 @@ using nlohmann::json;
 
 // No scenario nests deeper than this; a deeper text is refused before it costs anything.
 constexpr std::size_t maxDepth = 64;
+// No array is longer than the largest device (a run of memory), and the arrays of a text hold no
+// more values than the largest plant has cells; both are refused at the first value past them.
+constexpr std::size_t maxArrayElements = std::size_t{1} << 20;
+constexpr std::size_t maxArrayValues = std::size_t{1} << 24;
 
 // An iterator over the text that counts the characters the parser has taken. The parser takes
 // at most one character past a token (after a number), which is always blank space or a
@@ -104,6 +108,7 @@ class TreeBuilder {
     std::string path;
     std::size_t index = 0;
     std::string key;
+    std::vector<uint32_t>* elements = nullptr;  // the positions of an array's elements
   };
 
   std::size_t tokenStart() {
@@ -116,7 +121,8 @@ class TreeBuilder {
     return at;
   }
 
-  // Places a new value in the tree and gives it its path and position.
+  // Places a new value in the tree and gives it its path and position; false, with the error
+  // set, for a value past an array's limits.
   json* place(json v) {
     const std::size_t start = tokenStart();
     std::string path;
@@ -124,23 +130,39 @@ class TreeBuilder {
     if (frames_.empty()) {
       document_.root = std::move(v);
       node = &document_.root;
+      document_.locator.addValue(path, start);
     } else if (Frame& frame = frames_.back(); frame.node->is_array()) {
-      path = frame.path + "/" + std::to_string(frame.index++);
+      if (frame.index == maxArrayElements) {
+        return refuse(start, "expected at most " + std::to_string(maxArrayElements) +
+                                 " elements in an array (no device holds more)");
+      }
+      if (!v.is_structured() && arrayValues_++ == maxArrayValues) {
+        return refuse(start, "expected at most " + std::to_string(maxArrayValues) +
+                                 " values in arrays in all (no plant holds more cells)");
+      }
+      // Only a container needs its path (its members' paths start with it); an element's
+      // position is all the locator keeps of it.
+      if (v.is_structured()) path = frame.path + "/" + std::to_string(frame.index);
+      ++frame.index;
       frame.node->push_back(std::move(v));
       node = &frame.node->back();
+      frame.elements->push_back(static_cast<uint32_t>(start));
     } else {
       path = frame.path + "/" + pathElement(frame.key);
       node = &((*frame.node)[frame.key] = std::move(v));
+      document_.locator.addValue(path, start);
     }
-    document_.locator.addValue(path, start);
     lastPath_ = std::move(path);
     return node;
   }
 
-  bool value(json v) {
-    place(std::move(v));
-    return true;
+  json* refuse(std::size_t at, std::string what) {
+    error_ = at;
+    message_ = std::move(what);
+    return nullptr;
   }
+
+  bool value(json v) { return place(std::move(v)) != nullptr; }
 
   bool open(json container) {
     if (frames_.size() == maxDepth) {
@@ -148,8 +170,11 @@ class TreeBuilder {
       message_ = "nested more than " + std::to_string(maxDepth) + " deep";
       return false;
     }
+    const bool array = container.is_array();
     json* node = place(std::move(container));
-    frames_.push_back({node, lastPath_, 0, {}});
+    if (node == nullptr) return false;
+    frames_.push_back({node, lastPath_, 0, {}, nullptr});
+    if (array) frames_.back().elements = &document_.locator.elementsOf(lastPath_);
     return true;
   }
 
@@ -165,6 +190,7 @@ class TreeBuilder {
   std::vector<Frame> frames_;
   std::string lastPath_;
   std::size_t consumed_ = 0;
+  std::size_t arrayValues_ = 0;
   std::size_t error_ = 0;
   std::string message_;
 };
@@ -205,8 +231,24 @@ void Locator::failAtOffset(std::size_t offset, const std::string& what) const {
   throw ScenarioError(origin_, line, offset - lineStart + 1, what);
 }
 
+std::optional<std::size_t> Locator::positionOf(std::string_view path) const {
+  if (const auto value = values_.find(path); value != values_.end()) return value->second;
+  const auto slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::nullopt;
+  const auto array = elements_.find(path.substr(0, slash));
+  if (array == elements_.end()) return std::nullopt;
+  std::size_t index = 0;
+  for (const char digit : path.substr(slash + 1)) {
+    if (digit < '0' || digit > '9') return std::nullopt;
+    index = index * 10 + static_cast<std::size_t>(digit - '0');
+    if (index >= array->second.size()) return std::nullopt;
+  }
+  if (slash + 1 == path.size()) return std::nullopt;
+  return array->second[index];
+}
+
 void Locator::fail(std::string_view path, const std::string& what, bool atKey) const {
-  if (text_.empty() && values_.empty()) {
+  if (text_.empty() && values_.empty() && elements_.empty()) {
     throw ScenarioError(origin_, 0, 0, std::string(path.empty() ? "/" : path) + ": " + what);
   }
   if (atKey) {
@@ -214,16 +256,14 @@ void Locator::fail(std::string_view path, const std::string& what, bool atKey) c
   }
   std::string_view place = path;
   for (;;) {
-    if (const auto value = values_.find(place); value != values_.end()) {
-      failAtOffset(value->second, what);
-    }
+    if (const auto position = positionOf(place)) failAtOffset(*position, what);
     if (place.empty()) failAtOffset(0, what);
     place = place.substr(0, place.rfind('/'));
   }
 }
 
 JsonDocument readJson(std::string_view text, std::string_view origin) {
-  JsonDocument document{nullptr, Locator(std::string(origin), std::string(text))};
+  JsonDocument document{nullptr, Locator(std::string(origin), text)};
   std::size_t taken = 0;
   TreeBuilder builder(text, taken, document);
   const CountingIterator first(text.data(), &taken);

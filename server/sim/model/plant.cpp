@@ -1,10 +1,13 @@
 // The plant: its CPUs with their memory and rules, the faults it holds and its reactions.
 #include "morvane/sim/plant.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "device_memory.h"
@@ -134,10 +137,21 @@ std::shared_ptr<Plant> Plant::makeDefault() { return fromDescription(defaultDesc
 
 std::shared_ptr<Plant> Plant::fromFile(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  if (file) text << file.rdbuf();
-  if (!file || file.bad()) throw ScenarioError(path.string(), 0, 0, "cannot read the file");
-  return fromJson(text.str(), path.string());
+  if (!file) throw ScenarioError(path.string(), 0, 0, "cannot read the file");
+  // Read once into one string: a scenario file may be large, and the reader works in place.
+  std::string text;
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(path, unknown);
+  if (unknown) {  // not a regular file
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } else {
+    if (size > text.max_size()) throw ScenarioError(path.string(), 0, 0, "the file is too large");
+    text.resize(static_cast<std::size_t>(size));
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+  }
+  if (file.bad()) throw ScenarioError(path.string(), 0, 0, "cannot read the file");
+  return fromJson(text, path.string());
 }
 
 std::shared_ptr<Plant> Plant::fromJson(std::string_view text, std::string_view origin) {

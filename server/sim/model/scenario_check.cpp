@@ -179,9 +179,11 @@ void checkMemory(const MemoryImage& image, const std::map<DeviceCode, uint32_t>&
     const DeviceInfo& info = deviceInfo(parsed.address.code);
     const uint32_t size = sizes.at(parsed.address.code);
     if (uint64_t{parsed.address.start} + run.size() > size) {
-      at.fail(runPath, "expected values inside the CPU's " + std::string(info.name) + " (" +
-                           std::to_string(size) +
-                           (info.kind == DeviceKind::Bit ? " points)" : " words)"));
+      // At the first value past the device's end.
+      const uint32_t inside = parsed.address.start < size ? size - parsed.address.start : 0;
+      at.fail(runPath + "/" + std::to_string(inside),
+              "expected values inside the CPU's " + std::string(info.name) + " (" +
+                  std::to_string(size) + (info.kind == DeviceKind::Bit ? " points)" : " words)"));
     }
     if (info.kind == DeviceKind::Bit) {
       for (std::size_t i = 0; i < run.size(); ++i) {

@@ -55,6 +55,22 @@ class Value {
     }
     return items;
   }
+  // An array of 16-bit cells (a run of memory), read without a Value for each cell: a run can
+  // hold a million of them.
+  std::vector<uint16_t> cells() const {
+    if (!value_.is_array()) fail("expected an array");
+    std::vector<uint16_t> cells;
+    cells.reserve(value_.size());
+    for (std::size_t i = 0; i < value_.size(); ++i) {
+      const json& cell = value_[i];
+      if (cell.is_number_unsigned() && cell.get<json::number_unsigned_t>() <= UINT16_MAX) {
+        cells.push_back(static_cast<uint16_t>(cell.get<json::number_unsigned_t>()));
+      } else {
+        cells.push_back(Value(cell, path_ + "/" + std::to_string(i), at_).integer<uint16_t>());
+      }
+    }
+    return cells;
+  }
   Object object(const std::vector<std::string_view>& keys) const;
   // The members of an object whose keys are data (device names, CPU ids).
   std::vector<std::pair<std::string, Value>> members() const {
@@ -218,9 +234,7 @@ TickRule readRule(const Value& value) {
 MemoryImage readImage(const Value& value) {
   MemoryImage image;
   for (const auto& [name, run] : value.members()) {
-    std::vector<uint16_t> values;
-    for (const Value& item : run.items()) values.push_back(item.integer<uint16_t>());
-    image[name] = std::move(values);
+    image[name] = run.cells();
   }
   return image;
 }

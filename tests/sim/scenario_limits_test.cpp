@@ -1,0 +1,139 @@
+// Scenario files at their documented limits and one past them: a run of memory at the last cell
+// of its device and one cell further, the longest array the reader takes and one element more,
+// and a file far larger than any plant, refused at the first value past a limit while it is
+// read, without reading the rest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "morvane/sim/plant.h"
+#include "morvane/sim/scenario_error.h"
+
+namespace Morvane::sim {
+namespace {
+
+std::string errorOf(const std::string& text) {
+  try {
+    Plant::fromJson(text, "s.json");
+  } catch (const ScenarioError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// One CPU with `sizes` (a JSON object's members) and one run of `cells` cells "1," from `start`,
+// all on line 2. The run's first cell stands at column `kRunColumn`.
+const std::string kHead = "{\"cpus\": [{\"id\": \"a\", \"series\": \"Q\", \"model\": \"M\",\n";
+std::string withRun(const std::string& sizes, const std::string& start, std::size_t cells) {
+  std::string text = kHead + "\"deviceSizes\": {" + sizes + "}, \"memory\": {\"" + start + "\": [";
+  text.reserve(text.size() + 2 * cells + 8);
+  for (std::size_t i = 0; i < cells; ++i) text += i == 0 ? "1" : ",1";
+  return text + "]}}]}";
+}
+// The column of cell k of such a run: each cell after the first takes two bytes.
+std::size_t columnOfCell(const std::string& sizes, const std::string& start, std::size_t k) {
+  const std::string before = "\"deviceSizes\": {" + sizes + "}, \"memory\": {\"" + start + "\": [";
+  return before.size() + 1 + 2 * k;
+}
+
+TEST(ScenarioLimits, ARunEndsAtTheLastCellOfItsDeviceAndOneCellMoreIsRefusedAtThatCell) {
+  struct Case {
+    std::string sizes;
+    std::string start;
+    std::size_t cells;
+    std::string what;  // empty: the plant loads
+    std::size_t badCell;
+  };
+  const Case cases[] = {
+      {"", "D0", 18432, "", 0},
+      {"", "D0", 18433, "expected values inside the CPU's D (18432 words)", 18432},
+      {"", "D18431", 1, "", 0},
+      {"", "D18432", 1, "expected values inside the CPU's D (18432 words)", 0},
+      {"", "D18430", 3, "expected values inside the CPU's D (18432 words)", 2},
+      {"", "M16383", 1, "", 0},
+      {"", "M16383", 2, "expected values inside the CPU's M (16384 points)", 1},
+      // A size that is not a multiple of the simulator's page of 4096 cells.
+      {"\"D\": 4097", "D4096", 1, "", 0},
+      {"\"D\": 4097", "D4096", 2, "expected values inside the CPU's D (4097 words)", 1},
+      {"\"ZR\": 1048576", "ZR1048575", 1, "", 0},
+  };
+  for (const auto& c : cases) {
+    const std::string error = errorOf(withRun(c.sizes, c.start, c.cells));
+    const std::string expected =
+        c.what.empty() ? "no error"
+                       : "s.json:2:" + std::to_string(columnOfCell(c.sizes, c.start, c.badCell)) +
+                             ": " + c.what;
+    EXPECT_EQ(error, expected) << c.start << " " << c.cells;
+  }
+}
+
+// Two CPUs, the first with all twelve devices at 1048576 cells, the second with D, W and R at
+// 1048576, eight devices at 1 and ZR at `zr`: 16777216 cells in all when zr is 1048568.
+std::string plantOfCells(uint32_t zr) {
+  const char* devices[] = {"X", "Y", "M", "L", "B", "F", "SM", "D", "W", "R", "ZR", "SD"};
+  std::string first;
+  std::string second;
+  for (const char* device : devices) {
+    const std::string name = device;
+    first += (first.empty() ? "\"" : ", \"") + name + "\": 1048576";
+    const uint32_t size = name == "ZR"                                  ? zr
+                          : (name == "D" || name == "W" || name == "R") ? 1048576
+                                                                        : 1;
+    second += (second.empty() ? "\"" : ", \"") + name + "\": " + std::to_string(size);
+  }
+  return "{\"cpus\": [{\"id\": \"a\", \"series\": \"Q\", \"model\": \"M\", \"deviceSizes\": {" +
+         first + "}},\n{\"id\": \"b\", \"series\": \"L\", \"model\": \"M\", \"deviceSizes\": {" +
+         second + "}}]}";
+}
+
+TEST(ScenarioLimits, DeviceSizesAreTakenFrom1To1048576AndThePlantUpTo16777216Cells) {
+  EXPECT_EQ(errorOf(withRun("\"ZR\": 1048576", "ZR0", 1)), "no error");
+  EXPECT_EQ(errorOf(withRun("\"ZR\": 1048577", "ZR0", 1)),
+            "s.json:2:23: expected a size from 1 to 1048576");
+  EXPECT_EQ(errorOf(withRun("\"ZR\": 0", "ZR0", 1)),
+            "s.json:2:23: expected a size from 1 to 1048576");
+  EXPECT_EQ(errorOf(plantOfCells(1048568)), "no error");
+  EXPECT_EQ(errorOf(plantOfCells(1048569)),
+            "s.json:2:57: expected devices of at most 16777216 cells in all the plant");
+}
+
+// The longest array the reader takes: a run of memory as long as the largest device.
+TEST(ScenarioLimits, AnArrayOf1048576ElementsIsRead) {
+  EXPECT_EQ(errorOf(withRun("\"ZR\": 1048576", "ZR0", 1048576)), "no error");
+}
+
+// The case of a 100 MB file that once took minutes and gigabytes: one run of 50 million cells
+// for a device of 18432 words. The reader stops at the first element past 1048576 in an array
+// (no run of memory can be longer than the largest device), before the checks and before the
+// rest of the text.
+TEST(ScenarioLimits, AFileOfFiftyMillionCellsIsRefusedAtTheFirstCellPastTheLimitAtOnce) {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("morvane-limits-" +
+                     std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << kHead << "\"memory\": {\"D0\": [1";
+    const std::string block = [] {
+      std::string cells;
+      for (int i = 0; i < 1000; ++i) cells += ",1";
+      return cells;
+    }();
+    for (int i = 0; i < 50000; ++i) file << block;
+    file << "]}}]}";
+  }
+  std::string error = "no error";
+  try {
+    Plant::fromFile(path);
+  } catch (const ScenarioError& e) {
+    error = e.what();
+  }
+  std::filesystem::remove(path);
+  const std::size_t column = std::string("\"memory\": {\"D0\": [").size() + 1 + 2 * 1048576;
+  EXPECT_EQ(error, path.string() + ":2:" + std::to_string(column) +
+                       ": expected at most 1048576 elements in an array (no device holds more)");
+}
+
+}  // namespace
+}  // namespace Morvane::sim
