@@ -30,6 +30,14 @@ struct RecordedCall {
   std::vector<uint32_t> arguments;
   // Bytes that the slot's script kept during the call (see FakeServer::keep).
   std::vector<std::vector<uint8_t>> kept;
+  // The place of the call among the calls to every fake of the process, from 1: it shows the
+  // order of calls to different objects (which object was released first).
+  std::size_t order = nextCallOrder();
+
+  static std::size_t nextCallOrder() {
+    static std::size_t calls = 0;
+    return ++calls;
+  }
 };
 
 template <class Value>

@@ -8,6 +8,13 @@
 #include <fstream>
 #include <string>
 
+#if __has_include(<valgrind/valgrind.h>)
+#include <valgrind/valgrind.h>
+#define MORVANE_UNDER_VALGRIND() RUNNING_ON_VALGRIND
+#else
+#define MORVANE_UNDER_VALGRIND() 0
+#endif
+
 #include "morvane/sim/plant.h"
 #include "morvane/sim/scenario_error.h"
 
@@ -100,7 +107,13 @@ TEST(ScenarioLimits, DeviceSizesAreTakenFrom1To1048576AndThePlantUpTo16777216Cel
 }
 
 // The longest array the reader takes: a run of memory as long as the largest device.
+// The two cases of a million cells take minutes under valgrind, which checks the same code
+// through the small cases above.
+#define MORVANE_SKIP_UNDER_VALGRIND() \
+  if (MORVANE_UNDER_VALGRIND()) GTEST_SKIP() << "a million cells: too slow under valgrind"
+
 TEST(ScenarioLimits, AnArrayOf1048576ElementsIsRead) {
+  MORVANE_SKIP_UNDER_VALGRIND();
   EXPECT_EQ(errorOf(withRun("\"ZR\": 1048576", "ZR0", 1048576)), "no error");
 }
 
@@ -109,6 +122,7 @@ TEST(ScenarioLimits, AnArrayOf1048576ElementsIsRead) {
 // (no run of memory can be longer than the largest device), before the checks and before the
 // rest of the text.
 TEST(ScenarioLimits, AFileOfFiftyMillionCellsIsRefusedAtTheFirstCellPastTheLimitAtOnce) {
+  MORVANE_SKIP_UNDER_VALGRIND();
   const auto path = std::filesystem::temp_directory_path() /
                     ("morvane-limits-" +
                      std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
