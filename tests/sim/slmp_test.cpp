@@ -65,7 +65,7 @@ TEST_F(Slmp, EverythingElseEndsWithAnErrorCode) {
   const Bytes words = batch(0, DeviceCode::D, 1);
   for (const Case& c :
        {Case{request(0x0402, 0, {}), slmp::endCode::unsupported},
-        Case{request(slmp::command::batchReadWords, 1, words), slmp::endCode::unsupported},
+        Case{request(slmp::command::batchReadWords, 2, words), slmp::endCode::unsupported},
         Case{{0x19, 0x06, 0x00}, slmp::endCode::wrongLength},
         Case{request(slmp::command::loopback, 0, {5, 0, 1}), slmp::endCode::wrongLength},
         Case{request(slmp::command::readModelName, 0, {1}), slmp::endCode::wrongLength},

@@ -409,6 +409,7 @@ void Plant::clearFaults() { state_->faults.clear(); }
 void Plant::setBusyReplies(uint32_t replies) { state_->faults.setBusyReplies(replies); }
 uint32_t Plant::busyReplies() const { return state_->faults.busyReplies(); }
 void Plant::setCallDelay(std::chrono::milliseconds delay) { state_->faults.setCallDelay(delay); }
+std::chrono::milliseconds Plant::callDelay() const { return state_->faults.settings().callDelay; }
 void Plant::setDropAfterCalls(std::optional<uint32_t> calls) {
   state_->faults.setDropAfterCalls(calls);
 }

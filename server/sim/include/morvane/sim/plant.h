@@ -193,6 +193,7 @@ class Plant : public std::enable_shared_from_this<Plant> {
   void setBusyReplies(uint32_t replies);
   uint32_t busyReplies() const;
   void setCallDelay(std::chrono::milliseconds delay);
+  std::chrono::milliseconds callDelay() const;
   void setDropAfterCalls(std::optional<uint32_t> calls);
   std::optional<uint32_t> dropAfterCalls() const;
   CallCounts counts(Operation operation) const;
