@@ -109,6 +109,14 @@ struct Mode {
   bool ascii;
 };
 
+std::string nameOf(const Mode& mode) {
+  return std::string(mode.transport == Transport::Tcp ? "Tcp" : "Udp") +
+         (mode.ascii ? "Ascii" : "Binary");
+}
+
+// gtest prints a parameter it cannot name as its bytes, padding and all.
+void PrintTo(const Mode& mode, std::ostream* out) { *out << nameOf(mode); }
+
 class SlmpService : public ::testing::TestWithParam<Mode> {
  protected:
   SlmpService()
@@ -367,11 +375,7 @@ TEST_P(SlmpService, FourEFramesCarryTheirSerialNumber) {
 INSTANTIATE_TEST_SUITE_P(Modes, SlmpService,
                          ::testing::Values(Mode{Transport::Tcp, false}, Mode{Transport::Tcp, true},
                                            Mode{Transport::Udp, false}, Mode{Transport::Udp, true}),
-                         [](const auto& mode) {
-                           return std::string(mode.param.transport == Transport::Tcp ? "Tcp"
-                                                                                     : "Udp") +
-                                  (mode.param.ascii ? "Ascii" : "Binary");
-                         });
+                         [](const auto& mode) { return nameOf(mode.param); });
 
 }  // namespace
 }  // namespace Morvane::slmp::testing

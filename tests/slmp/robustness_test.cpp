@@ -36,9 +36,10 @@ class Robustness : public ::testing::Test {
     };
     service = std::make_unique<Service>(plant, settings);
   }
-  // Lines that contain `part`, once the service has had up to five seconds to write them.
-  std::size_t logged(const std::string& part, std::size_t atLeast = 1) {
-    for (int i = 0; i < 500; ++i) {
+  // Lines that contain `part`, once the service has had up to `limit` to write them.
+  std::size_t logged(const std::string& part, std::size_t atLeast = 1,
+                     std::chrono::milliseconds limit = 5000ms) {
+    for (auto waited = 0ms; waited < limit; waited += 10ms) {
       std::size_t n = 0;
       {
         const std::scoped_lock lock(mutex);
@@ -137,8 +138,8 @@ TEST_F(Robustness, SilentClientsAndClientsThatNeverReadAreDropped) {
   EXPECT_EQ(logged("sent nothing within the idle time"), 1U);
 
   // Requests for 960 words each, never read: the answers back up until the service stops
-  // reading this client, and the idle time ends it.
-  Client greedy(Transport::Tcp, service->port());
+  // reading this client, and the idle time ends it. A small receive buffer makes that soon.
+  Client greedy(Transport::Tcp, service->port(), 4096);
   const Bytes big = binaryFrame(command::batchRead, 0, {0, 0, 0, 0xA8, 0xC0, 0x03});
   Bytes many;
   for (int i = 0; i < 200; ++i) many.insert(many.end(), big.begin(), big.end());
@@ -146,7 +147,8 @@ TEST_F(Robustness, SilentClientsAndClientsThatNeverReadAreDropped) {
   greedy.tcp().non_blocking(true);
   for (int i = 0; i < 200; ++i) greedy.tcp().write_some(asio::buffer(many), ignored);
   expectServed();  // while the greedy client's answers wait
-  EXPECT_EQ(logged("did not take its answer within the idle time"), 1U);
+  // The system's send buffer takes a few megabytes of answers first (slow under valgrind).
+  EXPECT_EQ(logged("did not take its answer within the idle time", 1, 30000ms), 1U);
 }
 
 TEST_F(Robustness, AThousandConnectionsAtOnce) {

@@ -65,9 +65,13 @@ inline std::string text(const Bytes& bytes) { return {bytes.begin(), bytes.end()
 // One connection (TCP) or socket (UDP) to the service on 127.0.0.1.
 class Client {
  public:
-  Client(Transport transport, uint16_t port) : transport_(transport), tcp_(io_), udp_(io_) {
+  // `receiveBuffer`: the TCP receive buffer's size in bytes (0: the system's).
+  Client(Transport transport, uint16_t port, int receiveBuffer = 0)
+      : transport_(transport), tcp_(io_), udp_(io_) {
     const auto address = asio::ip::make_address("127.0.0.1");
     if (transport == Transport::Tcp) {
+      tcp_.open(asio::ip::tcp::v4());
+      if (receiveBuffer > 0) tcp_.set_option(asio::socket_base::receive_buffer_size(receiveBuffer));
       tcp_.connect({address, port});
     } else {
       udp_.connect({address, port});
