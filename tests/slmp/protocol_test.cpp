@@ -44,7 +44,7 @@ class Data {
     Bytes b((values.size() + 1) / 2);
     std::string t;
     for (std::size_t i = 0; i < values.size(); ++i) {
-      if (values[i] != 0) b[i / 2] |= i % 2 == 0 ? 0x10 : 0x01;
+      if (values[i] != 0) b[i / 2] = static_cast<uint8_t>(b[i / 2] | (i % 2 == 0 ? 0x10 : 0x01));
       t += values[i] != 0 ? '1' : '0';
     }
     return field(b, t);

@@ -104,17 +104,17 @@ class Client {
         const bool fourE = ascii ? answer[1] == '4' : answer[0] == 0xD4;
         std::size_t header = ascii ? (fourE ? 26 : 18) : (fourE ? 13 : 9);
         answer.resize(header);
-        asio::async_read(tcp_, asio::buffer(answer.data() + 2, header - 2),
-                         [&, header, ascii](const std::error_code& e2, std::size_t) {
-                           if (e2) return;
-                           const std::size_t length =
-                               ascii ? std::stoul(text(answer).substr(header - 4, 4), nullptr, 16)
-                                     : (answer[header - 2] | answer[header - 1] << 8);
-                           answer.resize(header + length);
-                           asio::async_read(
-                               tcp_, asio::buffer(answer.data() + header, length),
+        asio::async_read(
+            tcp_, asio::buffer(answer.data() + 2, header - 2),
+            [&, header, ascii](const std::error_code& e2, std::size_t) {
+              if (e2) return;
+              const std::size_t length =
+                  ascii ? std::stoul(text(answer).substr(header - 4, 4), nullptr, 16)
+                        : std::size_t{answer[header - 2]} | std::size_t{answer[header - 1]} << 8;
+              answer.resize(header + length);
+              asio::async_read(tcp_, asio::buffer(answer.data() + header, length),
                                [&](const std::error_code& e3, std::size_t) { done = !e3; });
-                         });
+            });
       });
     }
     io_.restart();

@@ -194,8 +194,10 @@ Bytes batchRead(const Exchange& x, bool bitUnits) {
   }
   answer.resize(answer.size() + packedBytes(batch.count), 0);
   for (uint32_t point = 0; point < batch.count; ++point) {
-    const bool on = (elements[point / 16] >> (point % 16) & 1U) != 0;
-    if (on) answer[2 + point / 2] |= point % 2 == 0 ? 0x10 : 0x01;
+    const uint32_t element = elements[point / 16];
+    const bool on = (element >> (point % 16) & 1U) != 0;
+    const uint8_t mask = point % 2 == 0 ? uint8_t{0x10} : uint8_t{0x01};
+    if (on) answer[2 + point / 2] = static_cast<uint8_t>(answer[2 + point / 2] | mask);
   }
   return answer;
 }
