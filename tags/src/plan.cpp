@@ -1,0 +1,267 @@
+// Building a scan plan: runs of words per device, packed into blocks, small blocks gathered into
+// random reads, and every tag's place in the calls' rows.
+#include <morvane/tags/plan.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace Morvane::tags {
+namespace {
+
+// A block before the random reads take some: its device, its words, and the tags it holds.
+struct Block {
+  const DeviceFamily* family;
+  uint32_t firstWord;
+  uint32_t words;
+  std::vector<std::size_t> tags;
+  uint32_t end() const { return firstWord + words; }
+};
+
+// The words of one device that tags need, as runs [first, end) sorted and merged.
+std::vector<std::pair<uint32_t, uint32_t>> runsOf(
+    std::vector<std::pair<uint32_t, uint32_t>> spans) {
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<uint32_t, uint32_t>> runs;
+  for (const auto& span : spans) {
+    if (!runs.empty() && span.first <= runs.back().second) {
+      runs.back().second = std::max(runs.back().second, span.second);
+    } else {
+      runs.push_back(span);
+    }
+  }
+  return runs;
+}
+
+// Blocks over the runs: a block starts at the first word not yet covered and takes in the next
+// run while the gap before it is at most maxGap and the block stays within maxBlock words; a run
+// that does not fit goes on in the next block. Each block starts as late and ends as far as the
+// rules let it, which makes the fewest blocks.
+std::vector<Block> blocksOver(const DeviceFamily* family,
+                              const std::vector<std::pair<uint32_t, uint32_t>>& runs,
+                              const PlanRules& rules) {
+  std::vector<Block> blocks;
+  for (auto [first, end] : runs) {
+    while (first < end) {
+      if (!blocks.empty()) {
+        Block& last = blocks.back();
+        const uint32_t limit = last.firstWord + rules.maxBlock;
+        if (first - last.end() <= rules.maxGap && first < limit) {
+          const uint32_t taken = std::min(end, limit);
+          last.words = taken - last.firstWord;
+          first = taken;
+          continue;
+        }
+      }
+      const uint32_t taken = std::min(end, first + rules.maxBlock);
+      blocks.push_back({family, first, taken - first, {}});
+      first = taken;
+    }
+  }
+  return blocks;
+}
+
+bool isLonePoint(const Block& block, std::span<const Address> addresses) {
+  if (block.tags.size() != 1) return false;
+  const Address& address = addresses[block.tags[0]];
+  return address.onBitDevice() && address.type == ValueType::Bit && address.count == 1;
+}
+
+// The entry a small block becomes in a random read.
+RandomEntry entryFor(const Block& block, std::span<const Address> addresses) {
+  const bool bitDevice = block.family->kind == DeviceKind::Bit;
+  if (bitDevice && block.words == 1 && isLonePoint(block, addresses))
+    return {RandomKind::Bit, block.family, addresses[block.tags[0]].number};
+  const RandomKind kind = block.words == 1   ? RandomKind::Word
+                          : block.words == 2 ? RandomKind::DoubleWord
+                                             : RandomKind::QuadWord;
+  return {kind, block.family, bitDevice ? block.firstWord * 16 : block.firstWord};
+}
+
+uint32_t elementsOf(RandomKind kind) {
+  switch (kind) {
+    case RandomKind::DoubleWord:
+      return 2;
+    case RandomKind::QuadWord:
+      return 4;
+    default:
+      return 1;
+  }
+}
+
+std::string_view kindName(RandomKind kind) {
+  switch (kind) {
+    case RandomKind::Bit:
+      return "bit";
+    case RandomKind::Word:
+      return "word";
+    case RandomKind::DoubleWord:
+      return "dword";
+    default:
+      return "qword";
+  }
+}
+
+// The stretch of a block (whose row starts at `element` of its call) that a tag's window covers,
+// with the word of the device where it begins.
+std::pair<uint32_t, Piece> pieceOf(const Window& window, const Block& block, uint32_t call,
+                                   uint32_t element) {
+  const uint32_t first = std::max(window.firstWord, block.firstWord);
+  const uint32_t end = std::min(window.firstWord + window.words, block.end());
+  return {first, Piece{call, element + first - block.firstWord, end - first}};
+}
+
+bool fitsRandomRead(const Block& block) {
+  return block.words == 1 || block.words == 2 || block.words == 4;
+}
+
+}  // namespace
+
+uint32_t PlannedCall::elements() const {
+  if (kind == Kind::Block) return words;
+  uint32_t total = 0;
+  for (const RandomEntry& entry : entries) total += elementsOf(entry.kind);
+  return total;
+}
+
+std::string PlannedCall::text() const {
+  if (kind == Kind::Block) {
+    return "block " + deviceName(*family, start) + " x" + std::to_string(words) +
+           (family->kind == DeviceKind::Bit ? " (bits)" : "");
+  }
+  std::string line = "random";
+  for (const RandomEntry& entry : entries)
+    line += " " + entry.name() + ":" + std::string(kindName(entry.kind));
+  return line;
+}
+
+Window windowOf(const Address& address) {
+  if (!address.onBitDevice())
+    return {address.family, address.number, address.extent(), address.bit.value_or(0)};
+  const uint32_t firstWord = address.number / 16;
+  const uint32_t lastWord = (address.number + address.extent() - 1) / 16;
+  return {address.family, firstWord, lastWord - firstWord + 1, address.number % 16};
+}
+
+Plan::Plan(std::span<const Address> addresses, const PlanRules& rules) {
+  const PlanRules checked{rules.maxGap, std::max<uint32_t>(rules.maxBlock, 1), rules.randomRead,
+                          std::max<uint32_t>(rules.maxRandomEntries, 1)};
+  // Windows per device, in the order of the device table.
+  std::map<const DeviceFamily*, std::vector<std::pair<uint32_t, uint32_t>>> spans;
+  std::vector<Window> windows;
+  for (const Address& address : addresses) {
+    windows.push_back(windowOf(address));
+    spans[address.family].emplace_back(windows.back().firstWord,
+                                       windows.back().firstWord + windows.back().words);
+  }
+  std::vector<Block> blocks;
+  for (const DeviceFamily& family : deviceFamilies()) {
+    auto found = spans.find(&family);
+    if (found == spans.end()) continue;
+    for (Block& block : blocksOver(&family, runsOf(found->second), checked))
+      blocks.push_back(std::move(block));
+  }
+  // Which tags each block holds, by the first word of each tag's window.
+  for (std::size_t tag = 0; tag < windows.size(); ++tag) {
+    for (Block& block : blocks) {
+      if (block.family == windows[tag].family && block.end() > windows[tag].firstWord &&
+          block.firstWord < windows[tag].firstWord + windows[tag].words)
+        block.tags.push_back(tag);
+    }
+  }
+  // The small blocks gathered into random reads, when that saves calls.
+  std::vector<const Block*> small;
+  if (checked.randomRead) {
+    for (const Block& block : blocks)
+      if (fitsRandomRead(block)) small.push_back(&block);
+    const std::size_t randomCalls =
+        (small.size() + checked.maxRandomEntries - 1) / checked.maxRandomEntries;
+    if (randomCalls >= small.size()) small.clear();
+  }
+  placements_.resize(addresses.size());
+  for (std::size_t tag = 0; tag < windows.size(); ++tag)
+    placements_[tag].shift = windows[tag].shift;
+  // Each tag's pieces with the word of its window where each begins, put in order at the end.
+  std::vector<std::vector<std::pair<uint32_t, Piece>>> parts(addresses.size());
+  // The blocks that stay, in order.
+  for (const Block& block : blocks) {
+    if (std::find(small.begin(), small.end(), &block) != small.end()) continue;
+    const auto call = static_cast<uint32_t>(calls_.size());
+    PlannedCall planned;
+    planned.family = block.family;
+    planned.start = block.family->kind == DeviceKind::Bit ? block.firstWord * 16 : block.firstWord;
+    planned.words = block.words;
+    calls_.push_back(std::move(planned));
+    for (std::size_t tag : block.tags) parts[tag].push_back(pieceOf(windows[tag], block, call, 0));
+  }
+  // The random reads: each a run of small blocks, its entries ordered by kind as the row is.
+  for (std::size_t from = 0; from < small.size(); from += checked.maxRandomEntries) {
+    const std::size_t to = std::min(small.size(), from + checked.maxRandomEntries);
+    std::vector<std::pair<RandomEntry, const Block*>> entries;
+    for (std::size_t i = from; i < to; ++i)
+      entries.emplace_back(entryFor(*small[i], addresses), small[i]);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first.kind < b.first.kind; });
+    const auto call = static_cast<uint32_t>(calls_.size());
+    PlannedCall planned;
+    planned.kind = PlannedCall::Kind::Random;
+    uint32_t element = 0;
+    for (const auto& [entry, block] : entries) {
+      planned.entries.push_back(entry);
+      for (std::size_t tag : block->tags) {
+        parts[tag].push_back(pieceOf(windows[tag], *block, call, element));
+        if (entry.kind == RandomKind::Bit) placements_[tag].shift = 0;
+      }
+      element += elementsOf(entry.kind);
+    }
+    calls_.push_back(std::move(planned));
+  }
+  for (std::size_t tag = 0; tag < parts.size(); ++tag) {
+    std::sort(parts[tag].begin(), parts[tag].end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& part : parts[tag]) placements_[tag].pieces.push_back(part.second);
+  }
+}
+
+std::vector<Value> valuesAt(const Address& address, const Placement& placement,
+                            std::span<const std::vector<uint64_t>> rows) {
+  std::vector<uint64_t> window;
+  for (const Piece& piece : placement.pieces) {
+    const std::vector<uint64_t>& row = rows[piece.call];
+    if (std::size_t{piece.element} + piece.words > row.size())
+      throw std::out_of_range("a row shorter than its plan");
+    const auto stretch = std::span<const uint64_t>(row).subspan(piece.element, piece.words);
+    window.insert(window.end(), stretch.begin(), stretch.end());
+  }
+  std::vector<Value> values;
+  if (address.type == ValueType::Bit) {
+    for (uint32_t i = 0; i < address.count; ++i) {
+      const uint32_t bit = placement.shift + i;
+      values.emplace_back((window.at(bit / 16) >> (bit % 16)) & 1U);
+    }
+    return values;
+  }
+  // A bit device's words start `shift` points into the window.
+  const uint32_t shift = placement.shift;
+  if (shift != 0) {
+    for (std::size_t k = 0; k + 1 < window.size(); ++k)
+      window[k] = ((window[k] & 0xFFFFU) >> shift | window[k + 1] << (16 - shift)) & 0xFFFFU;
+  }
+  const std::span<const uint64_t> words(window);
+  if (words.size() < std::size_t{address.count} * address.wordsPerItem())
+    throw std::out_of_range("a window shorter than its tag");
+  if (address.type == ValueType::Text)
+    return {decodeText(words.first(address.wordsPerItem()), address.textBytes)};
+  const uint32_t step = address.wordsPerItem();
+  for (uint32_t i = 0; i < address.count; ++i)
+    values.push_back(decodeValue(address.type, words.subspan(std::size_t{i} * step, step)));
+  return values;
+}
+
+std::string Plan::text() const {
+  std::string lines;
+  for (const PlannedCall& call : calls_) lines += call.text() + "\n";
+  return lines;
+}
+
+}  // namespace Morvane::tags
