@@ -57,6 +57,10 @@ void Link::close() noexcept {
   } catch (const std::exception&) {
     // A connection that is gone (the agent's, say) has nothing left to close.
   }
+  release();
+}
+
+void Link::release() noexcept {
   open_ = false;
   random_.reset();
   block_.reset();

@@ -30,12 +30,15 @@ class Link {
   Link() = default;
   Link(const Link&) = delete;
   Link& operator=(const Link&) = delete;
-  ~Link() { close(); }
+  ~Link() { release(); }
 
   /// Makes the objects, opens and attaches them; on failure everything is released again.
   CallOutcome open(const ECMOPEN& parameters);
   /// Detaches, closes and releases everything; never throws.
   void close() noexcept;
+  /// Releases everything without a call, so that stopping waits for no server: the server ends
+  /// the connection with its communication object.
+  void release() noexcept;
   bool isOpen() const { return open_; }
 
   /// One call of a plan; `row` holds its elements as PlannedCall describes them.

@@ -469,7 +469,7 @@ void Scanner::State::run() {
     }
     waitBeforeRetry(link, retryWait(attempt++));
   }
-  link.close();
+  link.release();
   {
     const std::scoped_lock lock(mutex);
     connected = false;

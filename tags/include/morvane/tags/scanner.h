@@ -20,7 +20,8 @@
 // Open failing waits the same way. It never retries without waiting.
 //
 // Stopping. stop() and the destructor start no further call and return when the call in
-// progress does (through the agent, within its call time limit).
+// progress does (through the agent, within its call time limit): the objects are released
+// without detaching or closing them first, and the server ends the connection with them.
 #pragma once
 
 #include <chrono>
