@@ -45,15 +45,16 @@ std::vector<Block> blocksOver(const DeviceFamily* family,
     while (first < end) {
       if (!blocks.empty()) {
         Block& last = blocks.back();
-        const uint32_t limit = last.firstWord + rules.maxBlock;
+        const uint64_t limit = uint64_t{last.firstWord} + rules.maxBlock;
         if (first - last.end() <= rules.maxGap && first < limit) {
-          const uint32_t taken = std::min(end, limit);
+          const auto taken = static_cast<uint32_t>(std::min<uint64_t>(end, limit));
           last.words = taken - last.firstWord;
           first = taken;
           continue;
         }
       }
-      const uint32_t taken = std::min(end, first + rules.maxBlock);
+      const auto taken =
+          static_cast<uint32_t>(std::min<uint64_t>(end, uint64_t{first} + rules.maxBlock));
       blocks.push_back({family, first, taken - first, {}});
       first = taken;
     }

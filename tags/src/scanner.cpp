@@ -297,7 +297,8 @@ WriteResult Scanner::State::makeWrite(detail::Link& link, const PendingWrite& wr
   if (!outcome.ok() || !write.readBack) return result;
   // The read back: the tag's words in one plan of its own, decoded and encoded again so that
   // the comparison is of what the device holds, word for word.
-  const Plan own(std::span<const Address>(&write.address, 1), PlanRules{0, 0xFFFFFFFFU, false, 1});
+  const Plan own(std::span<const Address>(&write.address, 1),
+                 PlanRules{0, options.rules.maxBlock, false, 1});
   std::vector<std::vector<uint64_t>> rows(own.calls().size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const detail::CallOutcome read = link.read(own.calls()[i], rows[i]);

@@ -42,9 +42,11 @@ class ScannerTest : public ::testing::Test {
     const auto count = static_cast<uint32_t>(words.size() * (bits ? 16 : 1));
     ASSERT_EQ(plant_->writeBlock(0, device, count, std::span<const uint16_t>(words)), 0);
   }
+  // The word (of a word device) or 16 points (of a bit device) from `device` on.
   uint16_t word(const std::string& device) {
+    const bool bits = device[0] == 'M' || device[0] == 'X';
     std::vector<uint16_t> one(1);
-    EXPECT_EQ(plant_->readBlock(0, device, 1, std::span<uint16_t>(one)), 0);
+    EXPECT_EQ(plant_->readBlock(0, device, bits ? 16 : 1, std::span<uint16_t>(one)), 0);
     return one[0];
   }
 
