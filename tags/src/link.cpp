@@ -20,9 +20,8 @@ void appendWords(std::vector<uint64_t>& row, uint64_t value, uint32_t words) {
   for (uint32_t i = 0; i < words; ++i) row.push_back((value >> (16 * i)) & 0xFFFFU);
 }
 
-}  // namespace
-
-CallOutcome Link::guarded(const std::function<int32_t()>& call) {
+// A call, its exception taken as its outcome.
+CallOutcome guarded(const std::function<int32_t()>& call) {
   try {
     const int32_t result = call();
     return {result, "", false};
@@ -30,6 +29,8 @@ CallOutcome Link::guarded(const std::function<int32_t()>& call) {
     return {0, error.what(), true};
   }
 }
+
+}  // namespace
 
 CallOutcome Link::open(const ECMOPEN& parameters) {
   close();

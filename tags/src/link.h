@@ -47,7 +47,6 @@ class Link {
   CallOutcome write(const Address& address, const std::vector<uint64_t>& elements);
 
  private:
-  CallOutcome guarded(const std::function<int32_t()>& call);
   CallOutcome readBlock(const PlannedCall& call, std::vector<uint64_t>& row);
   CallOutcome readRandom(const PlannedCall& call, std::vector<uint64_t>& row);
   CallOutcome writeBitOfWord(const Address& address, uint64_t bit);

@@ -116,6 +116,107 @@ bool fitsRandomRead(const Block& block) {
   return block.words == 1 || block.words == 2 || block.words == 4;
 }
 
+// The blocks of every device in the order of the device table, each with the tags it holds.
+std::vector<Block> blocksFor(const std::vector<Window>& windows, const PlanRules& rules) {
+  std::map<const DeviceFamily*, std::vector<std::pair<uint32_t, uint32_t>>> spans;
+  for (const Window& window : windows)
+    spans[window.family].emplace_back(window.firstWord, window.firstWord + window.words);
+  std::vector<Block> blocks;
+  for (const DeviceFamily& family : deviceFamilies()) {
+    auto found = spans.find(&family);
+    if (found == spans.end()) continue;
+    for (Block& block : blocksOver(&family, runsOf(found->second), rules))
+      blocks.push_back(std::move(block));
+  }
+  // The blocks lie in order of device and word: each tag's first one is found by halving.
+  const auto before = [](const Block& block, const Window& window) {
+    return block.family != window.family ? block.family < window.family
+                                         : block.end() <= window.firstWord;
+  };
+  for (std::size_t tag = 0; tag < windows.size(); ++tag) {
+    const Window& window = windows[tag];
+    for (auto it = std::lower_bound(blocks.begin(), blocks.end(), window, before);
+         it != blocks.end() && it->family == window.family &&
+         it->firstWord < window.firstWord + window.words;
+         ++it)
+      it->tags.push_back(tag);
+  }
+  return blocks;
+}
+
+// The small blocks that go into random reads: all of them when that saves calls, else none.
+std::vector<const Block*> smallBlocks(const std::vector<Block>& blocks, const PlanRules& rules) {
+  std::vector<const Block*> small;
+  if (!rules.randomRead) return small;
+  for (const Block& block : blocks)
+    if (fitsRandomRead(block)) small.push_back(&block);
+  const std::size_t randomCalls =
+      (small.size() + rules.maxRandomEntries - 1) / rules.maxRandomEntries;
+  if (randomCalls >= small.size()) small.clear();
+  return small;
+}
+
+// Makes a plan's calls and places each tag's pieces in them.
+class Builder {
+ public:
+  Builder(const std::vector<Window>& windows, std::vector<PlannedCall>& calls,
+          std::vector<Placement>& placements)
+      : windows_(windows), calls_(calls), placements_(placements), parts_(windows.size()) {
+    placements_.resize(windows.size());
+    for (std::size_t tag = 0; tag < windows.size(); ++tag)
+      placements_[tag].shift = windows[tag].shift;
+  }
+
+  void addBlock(const Block& block) {
+    const auto call = static_cast<uint32_t>(calls_.size());
+    PlannedCall planned;
+    planned.family = block.family;
+    planned.start = block.family->kind == DeviceKind::Bit ? block.firstWord * 16 : block.firstWord;
+    planned.words = block.words;
+    calls_.push_back(std::move(planned));
+    for (std::size_t tag : block.tags)
+      parts_[tag].push_back(pieceOf(windows_[tag], block, call, 0));
+  }
+
+  // One random read of small blocks, its entries ordered by kind as its row is.
+  void addRandom(std::span<const Block* const> small, std::span<const Address> addresses) {
+    std::vector<std::pair<RandomEntry, const Block*>> entries;
+    entries.reserve(small.size());
+    for (const Block* block : small) entries.emplace_back(entryFor(*block, addresses), block);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first.kind < b.first.kind; });
+    const auto call = static_cast<uint32_t>(calls_.size());
+    PlannedCall planned;
+    planned.kind = PlannedCall::Kind::Random;
+    uint32_t element = 0;
+    for (const auto& [entry, block] : entries) {
+      planned.entries.push_back(entry);
+      for (std::size_t tag : block->tags) {
+        parts_[tag].push_back(pieceOf(windows_[tag], *block, call, element));
+        if (entry.kind == RandomKind::Bit) placements_[tag].shift = 0;
+      }
+      element += elementsOf(entry.kind);
+    }
+    calls_.push_back(std::move(planned));
+  }
+
+  // Each tag's pieces in the order of its window.
+  void finish() {
+    for (std::size_t tag = 0; tag < parts_.size(); ++tag) {
+      std::sort(parts_[tag].begin(), parts_[tag].end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& part : parts_[tag]) placements_[tag].pieces.push_back(part.second);
+    }
+  }
+
+ private:
+  const std::vector<Window>& windows_;
+  std::vector<PlannedCall>& calls_;
+  std::vector<Placement>& placements_;
+  // Each tag's pieces with the word of the device where each begins.
+  std::vector<std::vector<std::pair<uint32_t, Piece>>> parts_;
+};
+
 }  // namespace
 
 uint32_t PlannedCall::elements() const {
@@ -147,81 +248,19 @@ Window windowOf(const Address& address) {
 Plan::Plan(std::span<const Address> addresses, const PlanRules& rules) {
   const PlanRules checked{rules.maxGap, std::max<uint32_t>(rules.maxBlock, 1), rules.randomRead,
                           std::max<uint32_t>(rules.maxRandomEntries, 1)};
-  // Windows per device, in the order of the device table.
-  std::map<const DeviceFamily*, std::vector<std::pair<uint32_t, uint32_t>>> spans;
   std::vector<Window> windows;
-  for (const Address& address : addresses) {
-    windows.push_back(windowOf(address));
-    spans[address.family].emplace_back(windows.back().firstWord,
-                                       windows.back().firstWord + windows.back().words);
-  }
-  std::vector<Block> blocks;
-  for (const DeviceFamily& family : deviceFamilies()) {
-    auto found = spans.find(&family);
-    if (found == spans.end()) continue;
-    for (Block& block : blocksOver(&family, runsOf(found->second), checked))
-      blocks.push_back(std::move(block));
-  }
-  // Which tags each block holds, by the first word of each tag's window.
-  for (std::size_t tag = 0; tag < windows.size(); ++tag) {
-    for (Block& block : blocks) {
-      if (block.family == windows[tag].family && block.end() > windows[tag].firstWord &&
-          block.firstWord < windows[tag].firstWord + windows[tag].words)
-        block.tags.push_back(tag);
-    }
-  }
-  // The small blocks gathered into random reads, when that saves calls.
-  std::vector<const Block*> small;
-  if (checked.randomRead) {
-    for (const Block& block : blocks)
-      if (fitsRandomRead(block)) small.push_back(&block);
-    const std::size_t randomCalls =
-        (small.size() + checked.maxRandomEntries - 1) / checked.maxRandomEntries;
-    if (randomCalls >= small.size()) small.clear();
-  }
-  placements_.resize(addresses.size());
-  for (std::size_t tag = 0; tag < windows.size(); ++tag)
-    placements_[tag].shift = windows[tag].shift;
-  // Each tag's pieces with the word of its window where each begins, put in order at the end.
-  std::vector<std::vector<std::pair<uint32_t, Piece>>> parts(addresses.size());
-  // The blocks that stay, in order.
-  for (const Block& block : blocks) {
-    if (std::find(small.begin(), small.end(), &block) != small.end()) continue;
-    const auto call = static_cast<uint32_t>(calls_.size());
-    PlannedCall planned;
-    planned.family = block.family;
-    planned.start = block.family->kind == DeviceKind::Bit ? block.firstWord * 16 : block.firstWord;
-    planned.words = block.words;
-    calls_.push_back(std::move(planned));
-    for (std::size_t tag : block.tags) parts[tag].push_back(pieceOf(windows[tag], block, call, 0));
-  }
-  // The random reads: each a run of small blocks, its entries ordered by kind as the row is.
+  windows.reserve(addresses.size());
+  for (const Address& address : addresses) windows.push_back(windowOf(address));
+  const std::vector<Block> blocks = blocksFor(windows, checked);
+  const std::vector<const Block*> small = smallBlocks(blocks, checked);
+  Builder builder(windows, calls_, placements_);
+  for (const Block& block : blocks)
+    if (std::find(small.begin(), small.end(), &block) == small.end()) builder.addBlock(block);
   for (std::size_t from = 0; from < small.size(); from += checked.maxRandomEntries) {
     const std::size_t to = std::min(small.size(), from + checked.maxRandomEntries);
-    std::vector<std::pair<RandomEntry, const Block*>> entries;
-    for (std::size_t i = from; i < to; ++i)
-      entries.emplace_back(entryFor(*small[i], addresses), small[i]);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first.kind < b.first.kind; });
-    const auto call = static_cast<uint32_t>(calls_.size());
-    PlannedCall planned;
-    planned.kind = PlannedCall::Kind::Random;
-    uint32_t element = 0;
-    for (const auto& [entry, block] : entries) {
-      planned.entries.push_back(entry);
-      for (std::size_t tag : block->tags) {
-        parts[tag].push_back(pieceOf(windows[tag], *block, call, element));
-        if (entry.kind == RandomKind::Bit) placements_[tag].shift = 0;
-      }
-      element += elementsOf(entry.kind);
-    }
-    calls_.push_back(std::move(planned));
+    builder.addRandom(std::span(small).subspan(from, to - from), addresses);
   }
-  for (std::size_t tag = 0; tag < parts.size(); ++tag) {
-    std::sort(parts[tag].begin(), parts[tag].end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& part : parts[tag]) placements_[tag].pieces.push_back(part.second);
-  }
+  builder.finish();
 }
 
 std::vector<Value> valuesAt(const Address& address, const Placement& placement,

@@ -78,7 +78,7 @@ struct Scanner::State {
   struct Tag {
     Address address;
     std::string text;
-    GroupId group;
+    GroupId group = 0;
     Reading reading;
   };
   struct GroupPlanData {
@@ -87,24 +87,24 @@ struct Scanner::State {
     std::vector<Address> addresses;
   };
   struct Group {
-    std::chrono::milliseconds period;
+    std::chrono::milliseconds period{};
     SteadyClock::time_point due{};
     std::shared_ptr<const GroupPlanData> plan;
     bool dirty = true;
   };
   struct Subscription {
-    bool wholeGroup;
-    TagId tag;
-    GroupId group;
+    bool wholeGroup = false;
+    TagId tag = 0;
+    GroupId group = 0;
     SubscribeOptions options;
     ChangeCallback callback;
     std::map<TagId, Reading> delivered;
   };
   struct PendingWrite {
-    TagId tag;
+    TagId tag = 0;
     Address address;
     std::vector<uint64_t> elements;
-    bool readBack;
+    bool readBack = false;
     std::promise<WriteResult> promise;
   };
   using Delivery = std::pair<ChangeCallback, Change>;
@@ -242,6 +242,20 @@ struct Scanner::State {
   void waitBeforeRetry(detail::Link& link, std::chrono::milliseconds wait);
   void makeWrites(detail::Link& link);
   WriteResult makeWrite(detail::Link& link, const PendingWrite& write);
+  // What the calls of one scan answered.
+  struct Calls {
+    std::vector<std::vector<uint64_t>> rows;
+    std::vector<detail::CallOutcome> outcomes;
+    std::vector<SystemClock::time_point> times;
+    std::chrono::nanoseconds callTime{};
+    std::size_t failed = 0;
+    bool raised = false;
+    bool lost = false;
+    bool stopped = false;  // stop came before the last call
+  };
+  Calls callAll(detail::Link& link, const Plan& plan);
+  // The readings of a group's tags after its calls (under the lock).
+  void apply(const GroupPlanData& data, const Calls& made, std::vector<Delivery>& deliveries);
   // Scans one group; false when the connection is lost.
   bool scan(detail::Link& link, GroupId id);
   void failWrites(const std::string& why);
@@ -339,6 +353,74 @@ void Scanner::State::makeWrites(detail::Link& link) {
   }
 }
 
+Scanner::State::Calls Scanner::State::callAll(detail::Link& link, const Plan& plan) {
+  const auto& calls = plan.calls();
+  Calls made;
+  made.rows.resize(calls.size());
+  made.outcomes.resize(calls.size());
+  made.times.resize(calls.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    {
+      const std::scoped_lock lock(mutex);
+      if (stopRequested) {
+        made.stopped = true;
+        return made;
+      }
+    }
+    const auto before = SteadyClock::now();
+    made.outcomes[i] = link.read(calls[i], made.rows[i]);
+    made.callTime += SteadyClock::now() - before;
+    made.times[i] = SystemClock::now();
+    if (!made.outcomes[i].ok()) ++made.failed;
+    made.raised = made.raised || made.outcomes[i].raised;
+  }
+  made.lost = made.raised || (!calls.empty() && made.failed == calls.size());
+  return made;
+}
+
+void Scanner::State::apply(const GroupPlanData& data, const Calls& made,
+                           std::vector<Delivery>& deliveries) {
+  // A lost connection makes every tag bad for one reason: the first failure of the scan.
+  const auto firstFailure = std::find_if(made.outcomes.begin(), made.outcomes.end(),
+                                         [](const auto& outcome) { return !outcome.ok(); });
+  for (std::size_t t = 0; t < data.tags.size(); ++t) {
+    auto tag = tags.find(data.tags[t]);
+    if (tag == tags.end()) continue;
+    const Placement& placement = data.plan.placements()[t];
+    const detail::CallOutcome* failure = nullptr;
+    Reading now;
+    for (const Piece& piece : placement.pieces) {
+      if (!made.outcomes[piece.call].ok() && failure == nullptr)
+        failure = made.lost ? &*firstFailure : &made.outcomes[piece.call];
+      now.time = std::max(now.time, made.times[piece.call]);
+    }
+    if (failure == nullptr) {
+      try {
+        now.values = valuesAt(tag->second.address, placement, made.rows);
+      } catch (const std::exception& error) {
+        // An answer shorter than its request: the tag is bad, the others read on.
+        changeQuality(
+            tag->first, tag->second,
+            badReading(tag->second.reading, 0, std::string("malformed answer: ") + error.what()),
+            deliveries);
+        continue;
+      }
+      now.quality = Quality::Good;
+      now.error.clear();
+      changeQuality(tag->first, tag->second, now, deliveries);
+      continue;
+    }
+    const std::string why = (made.lost ? "connection lost: " : "") + describe(*failure);
+    const Reading& last = tag->second.reading;
+    if (last.good() || last.result != failure->result || last.error != why)
+      changeQuality(tag->first, tag->second, badReading(last, failure->result, why), deliveries);
+  }
+  if (made.lost) {
+    connected = false;
+    markAllBad(firstFailure->result, "connection lost: " + describe(*firstFailure), deliveries);
+  }
+}
+
 bool Scanner::State::scan(detail::Link& link, GroupId id) {
   std::shared_ptr<const GroupPlanData> data;
   SteadyClock::time_point due;
@@ -352,80 +434,27 @@ bool Scanner::State::scan(detail::Link& link, GroupId id) {
     period = found->second.period;
   }
   const auto started = SteadyClock::now();
-  const auto& calls = data->plan.calls();
-  std::vector<std::vector<uint64_t>> rows(calls.size());
-  std::vector<detail::CallOutcome> outcomes(calls.size());
-  std::vector<SystemClock::time_point> times(calls.size());
-  std::chrono::nanoseconds callTime{};
-  std::size_t failed = 0;
-  bool raised = false;
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    {
-      const std::scoped_lock lock(mutex);
-      if (stopRequested) return true;
-    }
-    const auto before = SteadyClock::now();
-    outcomes[i] = link.read(calls[i], rows[i]);
-    callTime += SteadyClock::now() - before;
-    times[i] = SystemClock::now();
-    if (!outcomes[i].ok()) ++failed;
-    raised = raised || outcomes[i].raised;
-  }
-  const bool lost = raised || (!calls.empty() && failed == calls.size());
-  // A lost connection makes every tag bad for one reason: the first failure of the scan.
-  const auto firstFailure =
-      std::find_if(outcomes.begin(), outcomes.end(), [](const auto& o) { return !o.ok(); });
+  const Calls made = callAll(link, data->plan);
+  if (made.stopped) return true;
   std::vector<Delivery> deliveries;
   {
     const std::scoped_lock lock(mutex);
-    for (std::size_t t = 0; t < data->tags.size(); ++t) {
-      auto tag = tags.find(data->tags[t]);
-      if (tag == tags.end()) continue;
-      const Placement& placement = data->plan.placements()[t];
-      const detail::CallOutcome* failure = nullptr;
-      SystemClock::time_point time{};
-      for (const Piece& piece : placement.pieces) {
-        if (!outcomes[piece.call].ok() && failure == nullptr) failure = &outcomes[piece.call];
-        time = std::max(time, times[piece.call]);
-      }
-      if (failure != nullptr) {
-        if (lost) failure = &*firstFailure;
-        const std::string why =
-            lost ? "connection lost: " + describe(*failure) : describe(*failure);
-        const Reading& last = tag->second.reading;
-        if (last.good() || last.result != failure->result || last.error != why)
-          changeQuality(tag->first, tag->second, badReading(last, failure->result, why),
-                        deliveries);
-        continue;
-      }
-      Reading now;
-      now.values = valuesAt(tag->second.address, placement, rows);
-      now.time = time;
-      now.quality = Quality::Good;
-      now.error.clear();
-      changeQuality(tag->first, tag->second, now, deliveries);
-    }
-    if (lost) {
-      connected = false;
-      markAllBad(firstFailure->result, "connection lost: " + describe(*firstFailure), deliveries);
-    }
+    apply(*data, made, deliveries);
     const auto took = SteadyClock::now() - started;
     Statistics& s = statistics;
     ++s.scans;
-    s.calls += calls.size();
-    s.failedCalls += failed;
+    s.calls += made.outcomes.size();
+    s.failedCalls += made.failed;
     s.lastScan = took;
     s.longestScan = std::max(s.longestScan, s.lastScan);
     s.scanTime += took;
-    s.callTime += callTime;
+    s.callTime += made.callTime;
     if (took > period) ++s.overruns;
-    auto group = groups.find(id);
-    if (group != groups.end()) {
+    if (auto group = groups.find(id); group != groups.end())
       group->second.due = std::max(due + period, SteadyClock::now());
-    }
   }
   deliver(deliveries);
-  return !lost;
+  return !made.lost;
 }
 
 void Scanner::State::run() {
@@ -499,7 +528,7 @@ GroupId Scanner::addGroup(std::chrono::milliseconds period) {
 }
 
 TagId Scanner::add(std::string_view text, GroupId group) {
-  Address address = parseAddress(text);  // before anything changes
+  const Address address = parseAddress(text);  // before anything changes
   const std::scoped_lock lock(state_->mutex);
   auto found = state_->groups.find(group);
   if (found == state_->groups.end())

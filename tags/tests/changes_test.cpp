@@ -150,6 +150,7 @@ TEST_F(ScannerTest, TypedWritesWithReadBack) {
   Scanner scanner(options());
   const GroupId group = scanner.addGroup(5ms);
   std::vector<TagId> tags;
+  tags.reserve(writes.size());
   for (const Write& w : writes) tags.push_back(scanner.add(w.address, group));
   scanner.start();
   for (std::size_t i = 0; i < writes.size(); ++i) {

@@ -17,6 +17,7 @@ namespace {
 
 std::vector<Address> parsed(const std::vector<std::string>& texts) {
   std::vector<Address> addresses;
+  addresses.reserve(texts.size());
   for (const std::string& text : texts) addresses.push_back(parseAddress(text));
   return addresses;
 }
@@ -150,16 +151,7 @@ class Memory {
       if (call.kind == PlannedCall::Kind::Block) {
         for (uint32_t i = 0; i < call.words; ++i) row.push_back(unit(call.family, call.start, i));
       } else {
-        for (const RandomEntry& entry : call.entries) {
-          if (entry.kind == RandomKind::Bit) {
-            row.push_back(point(entry.family, entry.number));
-            continue;
-          }
-          const uint32_t words = entry.kind == RandomKind::Word         ? 1
-                                 : entry.kind == RandomKind::DoubleWord ? 2
-                                                                        : 4;
-          for (uint32_t i = 0; i < words; ++i) row.push_back(unit(entry.family, entry.number, i));
-        }
+        for (const RandomEntry& entry : call.entries) appendEntry(entry, row);
       }
       rows.push_back(row);
     }
@@ -167,6 +159,16 @@ class Memory {
   }
 
  private:
+  void appendEntry(const RandomEntry& entry, std::vector<uint64_t>& row) const {
+    if (entry.kind == RandomKind::Bit) {
+      row.push_back(point(entry.family, entry.number));
+      return;
+    }
+    const uint32_t words = entry.kind == RandomKind::Word         ? 1
+                           : entry.kind == RandomKind::DoubleWord ? 2
+                                                                  : 4;
+    for (uint32_t i = 0; i < words; ++i) row.push_back(unit(entry.family, entry.number, i));
+  }
   uint16_t unit(const DeviceFamily* family, uint32_t start, uint32_t i) const {
     return family->kind == DeviceKind::Bit ? pointsFrom(family, start + 16 * i)
                                            : at(family, start + i);

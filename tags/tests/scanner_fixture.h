@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -21,9 +22,11 @@ namespace Morvane::tags {
 using namespace std::chrono_literals;
 
 class ScannerTest : public ::testing::Test {
+ public:
+  ~ScannerTest() override { EXPECT_EQ(sim::InProcessServer::liveObjects(), 0U); }
+
  protected:
   ScannerTest() : plant_(sim::Plant::makeDefault()), server_(plant_) {}
-  ~ScannerTest() override { EXPECT_EQ(sim::InProcessServer::liveObjects(), 0U); }
 
   sim::Plant& plant() { return *plant_; }
 
@@ -60,9 +63,7 @@ class ScannerTest : public ::testing::Test {
     return true;
   }
   static bool allGood(const Scanner& scanner, const std::vector<TagId>& tags) {
-    for (TagId tag : tags)
-      if (!scanner.reading(tag).good()) return false;
-    return true;
+    return std::ranges::all_of(tags, [&](TagId tag) { return scanner.reading(tag).good(); });
   }
   // Waits for `scans` more scans to end.
   static bool scansPass(const Scanner& scanner, uint64_t scans) {

@@ -40,6 +40,7 @@ TEST_F(ScannerTest, ReadsTagsOfEveryKind) {
   Scanner scanner(options());
   const GroupId group = scanner.addGroup(10ms);
   std::vector<TagId> tags;
+  tags.reserve(cases.size());
   for (const Expected& c : cases) tags.push_back(scanner.add(c.address, group));
   scanner.start();
   ASSERT_TRUE(waitFor([&] { return allGood(scanner, tags); }));

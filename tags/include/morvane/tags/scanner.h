@@ -141,10 +141,10 @@ class Scanner {
   /// A new group scanned every `period` (at least 1 ms).
   /// @throws std::invalid_argument for a period below 1 ms.
   GroupId addGroup(std::chrono::milliseconds period);
-  /// Adds a tag at `address` to `group`; it is in the group's next scan.
+  /// Adds a tag at the address `text` to `group`; it is in the group's next scan.
   /// @throws AddressError for an address that parseAddress() refuses, std::invalid_argument for
   ///         an unknown group; nothing is added then.
-  TagId add(std::string_view address, GroupId group);
+  TagId add(std::string_view text, GroupId group);
   /// Removes a tag and its subscriptions' state for it; an unknown id does nothing.
   void remove(TagId tag);
 
