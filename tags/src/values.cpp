@@ -211,7 +211,7 @@ Value decodeValue(ValueType type, std::span<const uint64_t> elements) {
 std::string decodeText(std::span<const uint64_t> elements, uint32_t bytes) {
   std::string text;
   for (uint32_t k = 0; k < bytes && k / 2 < elements.size(); ++k) {
-    const auto byte = static_cast<char>((word(elements[k / 2]) >> (k % 2 * 8)) & 0xFFU);
+    const auto byte = static_cast<char>(static_cast<uint8_t>(word(elements[k / 2]) >> (k % 2 * 8)));
     if (byte == '\0') break;
     text += byte;
   }
