@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "host/client_limits.h"
+
 namespace Morvane::agent {
 
 struct AgentSettings {
@@ -16,6 +18,7 @@ struct AgentSettings {
   // The process that started this agent: the agent ends as soon as it is gone.
   std::optional<int64_t> parent;
   std::chrono::milliseconds idle{10000};
+  ClientLimits limits;
   // Test seam: every peer counts as another user's and is refused (a second user cannot be
   // made where the tests run). It can only refuse, never admit.
   bool refuseEveryPeer = false;

@@ -15,11 +15,65 @@ namespace Morvane::agent {
 
 namespace {
 
+using Clock = ConnectionWatch::Clock;
+
+std::string milliseconds(std::chrono::milliseconds time) {
+  return std::to_string(time.count()) + " ms";
+}
+
+// Bounds each incoming message of one client: the greeting's time limit from the connection
+// on, each later message's from its first byte, and its room taken from the shared budget.
+class ClientGuard final : public transport::IncomingGuard {
+ public:
+  explicit ClientGuard(const ClientBounds& bounds) : bounds_(bounds) {
+    deadline_ = Clock::now() + bounds.limits.greetingTimeLimit;
+    bounds_.watch.arm(deadline_,
+                      "no greeting within " + milliseconds(bounds.limits.greetingTimeLimit));
+  }
+  ~ClientGuard() override {
+    answered();
+    bounds_.watch.closing();
+  }
+  ClientGuard(const ClientGuard&) = delete;
+  ClientGuard& operator=(const ClientGuard&) = delete;
+
+  void begun() override {
+    if (bounds_.watch.armed()) return;
+    deadline_ = Clock::now() + bounds_.limits.messageTimeLimit;
+    bounds_.watch.arm(
+        deadline_, "a message not whole within " + milliseconds(bounds_.limits.messageTimeLimit));
+  }
+
+  void growing(std::size_t bytes) override {
+    if (!bounds_.incoming.take(bytes, deadline_)) {
+      throw protocol::ProtocolError("no room for its message of more than " +
+                                    std::to_string(held_) +
+                                    " bytes: the incoming messages of all clients are limited to " +
+                                    std::to_string(bounds_.incoming.limit()) + " bytes together");
+    }
+    held_ += bytes;
+  }
+
+  void whole() override { bounds_.watch.disarm(); }
+
+  // The message has been answered: its room goes back to the budget.
+  void answered() {
+    bounds_.incoming.giveBack(held_);
+    held_ = 0;
+  }
+
+ private:
+  const ClientBounds& bounds_;
+  Clock::time_point deadline_;
+  std::size_t held_ = 0;
+};
+
 // Answers the greeting; false when the client speaks another version (it has been told why).
-bool welcome(transport::Stream& stream, std::string& problem) {
-  const std::vector<uint8_t> payload = transport::readMessage(stream);
-  protocol::Reader reader(payload);
+bool welcome(transport::Stream& stream, ClientGuard& guard, std::string& problem) {
+  const protocol::MessageBytes payload = transport::readMessage(stream, guard);
+  protocol::Reader reader(payload, protocol::clientValuesAllowed(payload.size()));
   const protocol::Hello hello = protocol::readHello(reader);
+  guard.answered();
   protocol::Welcome answer;
   answer.version = protocol::kProtocolVersion;
   answer.accepted = hello.version == protocol::kProtocolVersion;
@@ -37,8 +91,9 @@ bool welcome(transport::Stream& stream, std::string& problem) {
 
 }  // namespace
 
-void serveClient(transport::Stream stream, uint64_t clientNumber) {
+void serveClient(transport::Stream stream, uint64_t clientNumber, const ClientBounds& bounds) {
   const std::string client = "client " + std::to_string(clientNumber);
+  ClientGuard guard(bounds);
   const ComApartment com;
   if (com.result() < 0) {
     log(client + " dropped: the thread cannot be set up for COM (code " +
@@ -48,18 +103,21 @@ void serveClient(transport::Stream stream, uint64_t clientNumber) {
   Session session;
   try {
     std::string problem;
-    if (!welcome(stream, problem)) {
+    if (!welcome(stream, guard, problem)) {
       log(client + " refused: " + problem);
       return;
     }
     for (;;) {
-      const std::vector<uint8_t> request = transport::readMessage(stream);
+      const protocol::MessageBytes request = transport::readMessage(stream, guard);
       transport::writeMessage(stream, session.answer(request));
+      guard.answered();
     }
   } catch (const protocol::ProtocolError& error) {
-    log(client + " dropped: " + error.what());
+    log(client + " dropped: " + bounds.watch.expired().value_or(error.what()));
   } catch (const transport::TransportError& error) {
-    if (session.objectCount() > 0) {
+    if (const auto late = bounds.watch.expired()) {
+      log(client + " dropped: " + *late);
+    } else if (session.objectCount() > 0) {
       log(client + " gone (" + error.what() + "); releasing its " +
           std::to_string(session.objectCount()) + " objects");
     }

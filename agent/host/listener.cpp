@@ -12,31 +12,51 @@
 
 #include "host/agent.h"
 #include "host/client_thread.h"
+#include "host/connection_watch.h"
+#include "host/incoming_budget.h"
 #include "host/listener.h"
+#include "host/refusals.h"
 
 namespace Morvane::agent {
 
 namespace {
 
-// The clients being served: their threads, and their connections so that an end can close them.
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// How often the connections' time limits are checked: the precision of those limits.
+constexpr auto kDeadlineScan = std::chrono::milliseconds(100);
+
+// The clients being served: their threads, and their connections' watches, through which an end
+// or a time limit closes them.
 class Clients {
  public:
+  explicit Clients(const ClientLimits& limits) : limits_(limits), incoming_(limits.incomingBytes) {}
+
+  // Serves `stream` on a thread of its own. When no thread can be made, the stream comes back,
+  // with `problem` saying why.
   template <class Done>
-  void start(transport::Stream stream, Done done) {
+  std::optional<transport::Stream> start(transport::Stream stream, Done done,
+                                         std::string& problem) {
     const std::lock_guard lock(mutex_);
     const uint64_t number = ++started_;
-    entries_.push_back({std::thread(), stream.native_handle(), false});
-    Entry& entry = entries_.back();
+    Entry& entry = entries_.emplace_back(std::move(stream));
+    try {
+      entry.thread = std::thread([this, &entry, number, done] {
+        serveClient(std::move(*entry.stream), number, {limits_, incoming_, entry.watch});
+        {
+          const std::lock_guard finished(mutex_);
+          entry.finished = true;
+          --active_;
+        }
+        done();
+      });
+    } catch (const std::exception& error) {
+      problem = error.what();
+      std::optional<transport::Stream> back = std::move(entry.stream);
+      entries_.pop_back();
+      return back;
+    }
     ++active_;
-    entry.thread = std::thread([this, &entry, number, done, stream = std::move(stream)]() mutable {
-      serveClient(std::move(stream), number);
-      {
-        const std::lock_guard finished(mutex_);
-        entry.finished = true;
-        --active_;
-      }
-      done();
-    });
+    return std::nullopt;
   }
 
   std::size_t active() const {
@@ -58,13 +78,19 @@ class Clients {
     for (Entry& entry : ended) entry.thread.join();
   }
 
+  // Ends the connections whose time limit has passed.
+  void endLate() {
+    const auto now = ConnectionWatch::Clock::now();
+    const std::lock_guard lock(mutex_);
+    for (Entry& entry : entries_) entry.watch.endIfLate(now);
+  }
+
   // Ends every connection (each thread then releases its client's objects) and waits for them.
   void endAll() {
+    incoming_.close();
     {
       const std::lock_guard lock(mutex_);
-      for (Entry& entry : entries_) {
-        if (!entry.finished) ListeningEndpoint::endConnection(entry.connection);
-      }
+      for (Entry& entry : entries_) entry.watch.end();
     }
     for (Entry& entry : entries_) entry.thread.join();
     entries_.clear();
@@ -72,11 +98,17 @@ class Clients {
 
  private:
   struct Entry {
+    explicit Entry(transport::Stream connection)
+        : stream(std::move(connection)), watch(stream->native_handle()) {}
+    // Until its thread takes it.
+    std::optional<transport::Stream> stream;
+    ConnectionWatch watch;
     std::thread thread;
-    transport::Stream::native_handle_type connection;
-    bool finished;
+    bool finished = false;
   };
 
+  const ClientLimits& limits_;
+  IncomingBudget incoming_;
   mutable std::mutex mutex_;
   std::list<Entry> entries_;
   std::size_t active_ = 0;
@@ -86,12 +118,20 @@ class Clients {
 class Listener {
  public:
   Listener(const AgentSettings& settings)
-      : settings_(settings), endpoint_(io_, settings), idle_(io_), signals_(io_, SIGINT, SIGTERM) {}
+      : settings_(settings),
+        endpoint_(io_, settings),
+        idle_(io_),
+        signals_(io_, SIGINT, SIGTERM),
+        retry_(io_),
+        deadlines_(io_),
+        refusals_(io_),
+        clients_(settings.limits) {}
 
   std::string where() const { return endpoint_.where(); }
 
   std::string run() {
     accept();
+    watchDeadlines();
     waitIdle();
     if (settings_.parent) {
       parent_.emplace(io_, *settings_.parent,
@@ -108,14 +148,54 @@ class Listener {
 
  private:
   void accept() {
-    endpoint_.acceptNext(
-        [this](transport::Stream stream) {
-          clients_.reap();
-          idle_.cancel();
-          clients_.start(std::move(stream), [this] { asio::post(io_, [this] { waitIdle(); }); });
-          accept();
-        },
-        [this](const std::string& problem) { stop("accepting failed: " + problem); });
+    endpoint_.acceptNext([this](transport::Stream stream) { admit(std::move(stream)); },
+                         [this](const std::string& problem, bool backOff) {
+                           log("a connection dropped at its accepting: " + problem);
+                           retryAccepting(backOff);
+                         });
+  }
+
+  // After a failed accept, at once, or after a pause when the process is out of descriptors
+  // (so that the loop never spins while none comes back).
+  void retryAccepting(bool backOff) {
+    if (!backOff) return accept();
+    retry_.expires_after(kAcceptPause);
+    retry_.async_wait([this](std::error_code error) {
+      if (!error) accept();
+    });
+  }
+
+  // A client on a thread of its own, or refused with a message it shows when the limit is
+  // reached or no thread can be made.
+  void admit(transport::Stream stream) {
+    clients_.reap();
+    idle_.cancel();
+    const std::size_t most = settings_.limits.maxClients;
+    std::string problem;
+    if (clients_.active() >= most) {
+      const std::string limit = std::to_string(most);
+      log("refused a client: " + limit + " clients are served already (--max-clients " + limit +
+          ")");
+      refusals_.refuse(std::move(stream), "the agent serves its limit of " + limit +
+                                              " clients at once (--max-clients " + limit + ")");
+    } else if (auto back = clients_.start(
+                   std::move(stream), [this] { asio::post(io_, [this] { waitIdle(); }); },
+                   problem)) {
+      log("refused a client: no thread can be made for it: " + problem);
+      refusals_.refuse(std::move(*back),
+                       "the agent cannot make a thread for another client: " + problem);
+    }
+    waitIdle();
+    accept();
+  }
+
+  void watchDeadlines() {
+    deadlines_.expires_after(kDeadlineScan);
+    deadlines_.async_wait([this](std::error_code error) {
+      if (error) return;
+      clients_.endLate();
+      watchDeadlines();
+    });
   }
 
   void waitIdle() {
@@ -139,6 +219,9 @@ class Listener {
   asio::steady_timer idle_;
   asio::signal_set signals_;
   std::optional<ParentWatch> parent_;
+  asio::steady_timer retry_;
+  asio::steady_timer deadlines_;
+  Refusals refusals_;
   Clients clients_;
   bool stopped_ = false;
   std::string reason_;

@@ -35,9 +35,12 @@ class ListeningEndpoint {
   std::string where() const;
 
   // Waits for the next client. `admitted` gets a connection whose peer runs as this user;
-  // a peer of another user is refused here, with a logged line. `failed` ends the listening.
+  // a peer of another user is refused here, with a logged line, and the wait goes on. `dropped`
+  // gets what made one connection fail before it was admitted (a peer gone at once, a reset, the
+  // process out of descriptors: `backOff` then asks for a pause before the next wait); the
+  // caller starts the next wait.
   void acceptNext(std::function<void(transport::Stream)> admitted,
-                  std::function<void(const std::string&)> failed);
+                  std::function<void(const std::string& problem, bool backOff)> dropped);
 
   // Ends the listening (the endpoint goes when the object does).
   void close();

@@ -73,33 +73,38 @@ ListeningEndpoint::~ListeningEndpoint() = default;
 
 std::string ListeningEndpoint::where() const { return state_->endpoint.socket; }
 
-void ListeningEndpoint::acceptNext(std::function<void(transport::Stream)> admitted,
-                                   std::function<void(const std::string&)> failed) {
-  state_->acceptor.async_accept([this, admitted = std::move(admitted), failed = std::move(failed)](
-                                    std::error_code error, transport::Stream stream) {
-    if (error == asio::error::operation_aborted) return;
-    if (error) {
-      failed(error.message());
-      return;
-    }
-    std::string refusal;
-    try {
-      const uint32_t peer = transport::peerUser(stream);
-      if (state_->settings.refuseEveryPeer) {
-        refusal = "user " + std::to_string(peer) + " (every peer refused for a test)";
-      } else if (peer != transport::ownUser()) {
-        refusal = "user " + std::to_string(peer);
-      }
-    } catch (const transport::TransportError& problem) {
-      refusal = problem.what();
-    }
-    if (refusal.empty()) {
-      admitted(std::move(stream));
-      return;
-    }
-    log("refused a connection of " + refusal + ": only the agent's own user may connect");
-    acceptNext(admitted, failed);
-  });
+void ListeningEndpoint::acceptNext(
+    std::function<void(transport::Stream)> admitted,
+    std::function<void(const std::string& problem, bool backOff)> dropped) {
+  state_->acceptor.async_accept(
+      [this, admitted = std::move(admitted), dropped = std::move(dropped)](
+          std::error_code error, transport::Stream stream) {
+        if (error == asio::error::operation_aborted) return;
+        if (error) {
+          const bool outOfDescriptors = error == asio::error::no_descriptors ||
+                                        error.value() == ENFILE || error.value() == ENOBUFS ||
+                                        error.value() == ENOMEM;
+          dropped(error.message(), outOfDescriptors);
+          return;
+        }
+        std::string refusal;
+        try {
+          const uint32_t peer = transport::peerUser(stream);
+          if (state_->settings.refuseEveryPeer) {
+            refusal = "user " + std::to_string(peer) + " (every peer refused for a test)";
+          } else if (peer != transport::ownUser()) {
+            refusal = "user " + std::to_string(peer);
+          }
+        } catch (const transport::TransportError& problem) {
+          refusal = problem.what();
+        }
+        if (refusal.empty()) {
+          admitted(std::move(stream));
+          return;
+        }
+        log("refused a connection of " + refusal + ": only the agent's own user may connect");
+        acceptNext(admitted, dropped);
+      });
 }
 
 void ListeningEndpoint::close() {

@@ -57,23 +57,28 @@ std::string ListeningEndpoint::where() const {
   return "the named pipe of endpoint " + state_->name;
 }
 
-void ListeningEndpoint::acceptNext(std::function<void(transport::Stream)> admitted,
-                                   std::function<void(const std::string&)> failed) {
+void ListeningEndpoint::acceptNext(
+    std::function<void(transport::Stream)> admitted,
+    std::function<void(const std::string& problem, bool backOff)> dropped) {
   if (state_->closed) return;
   if (!state_->next) {
     try {
       state_->next = state_->open(false);
     } catch (const std::exception& error) {
-      failed(error.what());
+      // No instance can be made now (the system out of handles or memory): a pause, then again.
+      dropped(error.what(), true);
       return;
     }
   }
-  asio::windows::overlapped_ptr overlapped(state_->io, [this, admitted, failed](
+  asio::windows::overlapped_ptr overlapped(state_->io, [this, admitted, dropped](
                                                            std::error_code error, std::size_t) {
     if (state_->closed) return;
+    // The instance goes with this connection, whatever becomes of it.
     std::unique_ptr<transport::Stream> stream = std::move(state_->next);
     if (error) {
-      failed(error.message());
+      // A client that closed before or while it was connected ("no data", "pipe closed"):
+      // that connection alone is lost.
+      dropped(error.message(), false);
       return;
     }
     if (!state_->settings.refuseEveryPeer && transport::clientIsOwnUser(stream->native_handle())) {
@@ -83,7 +88,7 @@ void ListeningEndpoint::acceptNext(std::function<void(transport::Stream)> admitt
     log(std::string("refused a connection of another user") +
         (state_->settings.refuseEveryPeer ? " (every peer refused for a test)" : "") +
         ": only the agent's own user may connect");
-    acceptNext(admitted, failed);
+    acceptNext(admitted, dropped);
   });
   const BOOL connected = ::ConnectNamedPipe(state_->next->native_handle(), overlapped.get());
   const DWORD code = ::GetLastError();

@@ -9,6 +9,7 @@
 
 #include "host/agent.h"
 #include "host/heap.h"
+#include "host/limit_options.h"
 #include "host/simulated_plant.h"
 
 namespace {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   app.add_flag("--test-refuse-every-peer", settings.refuseEveryPeer,
                "for tests: count every peer as another user's and refuse it")
       ->group("");
+  const Morvane::agent::LimitOptions limitOptions(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   if (logFile && !Morvane::agent::logTo(*logFile)) return Morvane::agent::kExitUsage;
   if (app.count("--parent") > 0) settings.parent = parent;
   settings.idle = std::chrono::seconds(idleSeconds);
+  settings.limits = limitOptions.limits();
   if (app.count("--sim") > 0 && (!sim || sim->empty())) sim = "default";
   if (!sim) sim = fromEnvironment("MORVANE_AGENT_SIM");
   std::optional<Morvane::agent::HostedPlant> plant;

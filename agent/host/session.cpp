@@ -83,7 +83,7 @@ void Session::releaseAll() noexcept {
 std::span<const uint8_t> Session::answer(std::span<const uint8_t> request) {
   if (reply_) spare_ = reply_->takeStorage();
   reply_.reset();
-  Reader in(request);
+  Reader in(request, protocol::clientValuesAllowed(request.size()));
   uint16_t number = 0;
   uint64_t handle = 0;
   protocol::get(in, number);

@@ -2,7 +2,9 @@
 // keep a reader inside what the message holds.
 #include "protocol/message.h"
 
+#include <msgpack/null_visitor.hpp>
 #include <msgpack/pack.hpp>
+#include <msgpack/parse.hpp>
 
 #include <limits>
 
@@ -17,11 +19,45 @@ bool referenceInPlace(object_type type, std::size_t /*length*/, void* /*context*
   return type == object_type::BIN || type == object_type::STR;
 }
 
+constexpr std::size_t kMaxDepth = 8;
+
+// Adds up the values that a message's arrays announce, before the parser makes any, and stops at
+// the first array beyond the allowed total or depth.
+class ValueCount : public msgpack::null_visitor {
+ public:
+  explicit ValueCount(std::size_t allowed) : allowed_(allowed) {}
+
+  bool start_array(uint32_t elements) {
+    if (++depth_ > kMaxDepth || elements > allowed_ - announced_) {
+      over_ = true;
+      return false;
+    }
+    announced_ += elements;
+    return true;
+  }
+  bool end_array() {
+    --depth_;
+    return true;
+  }
+  // No map is ever sent: the parser that follows refuses it.
+  static bool start_map(uint32_t /*pairs*/) { return false; }
+
+  bool over() const { return over_; }
+
+ private:
+  std::size_t allowed_;
+  std::size_t announced_ = 0;
+  std::size_t depth_ = 0;
+  bool over_ = false;
+};
+
 std::string describe(const char* what, std::size_t index) {
   return std::string("value ") + std::to_string(index) + ": " + what;
 }
 
 }  // namespace
+
+std::size_t clientValuesAllowed(std::size_t bytes) { return 1024 + bytes / 4; }
 
 std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix) {
   const std::size_t length =
@@ -122,10 +158,19 @@ std::span<const uint8_t> Writer::finish() {
   return bytes_;
 }
 
-Reader::Reader(std::span<const uint8_t> payload) {
+Reader::Reader(std::span<const uint8_t> payload, std::size_t values) {
+  ValueCount count(values);
+  static_cast<void>(
+      msgpack::parse(reinterpret_cast<const char*>(payload.data()), payload.size(), count));
+  if (count.over()) {
+    throw ProtocolError("a message of " + std::to_string(payload.size()) +
+                        " bytes whose arrays hold more than " + std::to_string(values) +
+                        " values, or nest deeper than " + std::to_string(kMaxDepth));
+  }
   // No map or extension value is ever sent; the array limit bounds what a claimed count can make
   // the parser allocate before it finds the message too short.
-  const msgpack::unpack_limit limits(kMaxListElements, 0, kMaxMessageBytes, kMaxMessageBytes, 0, 8);
+  const msgpack::unpack_limit limits(kMaxListElements, 0, kMaxMessageBytes, kMaxMessageBytes, 0,
+                                     kMaxDepth);
   std::size_t offset = 0;
   try {
     handle_ = msgpack::unpack(reinterpret_cast<const char*>(payload.data()), payload.size(), offset,

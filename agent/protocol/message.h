@@ -33,6 +33,12 @@ inline constexpr std::size_t kMaxMessageBytes = std::size_t{64} << 20;
 // element arrays travel as bytes).
 inline constexpr std::size_t kMaxListElements = std::size_t{1} << 20;
 
+// The most values that the arrays of a message of `bytes` bytes may hold together when it comes
+// from a client: 1,024, and one more for every 4 bytes. Each value costs the decoded form a
+// MessagePack object (12 bytes in a 32-bit agent), so the decoded form of any message stays
+// within about 3 times its size plus 12 KiB, however its arrays nest.
+std::size_t clientValuesAllowed(std::size_t bytes);
+
 // The payload length that a length prefix announces; ProtocolError beyond kMaxMessageBytes.
 std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix);
 
@@ -105,9 +111,10 @@ class Writer {
 // value is missing or has another type or range; finish() refuses values left over.
 class Reader {
  public:
-  // Parses one payload (without its length prefix). The payload must outlive the reader:
+  // Parses one payload (without its length prefix), whose arrays may hold `values` values in all
+  // (counted before any is made; ProtocolError beyond). The payload must outlive the reader:
   // binary values are read in place.
-  explicit Reader(std::span<const uint8_t> payload);
+  explicit Reader(std::span<const uint8_t> payload, std::size_t values = kMaxMessageBytes);
   // The elements of one array value of another reader, read in order.
   explicit Reader(const msgpack::object& array);
 
