@@ -3,6 +3,7 @@
 
 #include <morvane/com_apartment.h>
 
+#include <optional>
 #include <string>
 
 #include "host/agent.h"
@@ -45,16 +46,25 @@ class ClientGuard final : public transport::IncomingGuard {
   }
 
   void growing(std::size_t bytes) override {
-    if (!bounds_.incoming.take(bytes, deadline_)) {
-      throw protocol::ProtocolError("no room for its message of more than " +
-                                    std::to_string(held_) +
-                                    " bytes: the incoming messages of all clients are limited to " +
-                                    std::to_string(bounds_.incoming.limit()) + " bytes together");
+    // A message that alone exceeds the limit is refused at once; another waits for room.
+    const bool fits = bytes <= bounds_.incoming.limit() - held_;
+    if (!fits || !bounds_.incoming.take(bytes, deadline_)) {
+      refusal_ = std::string(fits ? "no room for its message in time" : "no room for its message") +
+                 ": the incoming messages of all clients are limited to " +
+                 std::to_string(bounds_.incoming.limit()) + " bytes together";
+      throw protocol::ProtocolError(*refusal_);
     }
     held_ += bytes;
   }
 
   void whole() override { bounds_.watch.disarm(); }
+
+  // Why the connection ended: the guard's refusal, else the time limit that ended it, else
+  // `failure`.
+  std::string why(const std::string& failure) const {
+    if (refusal_) return *refusal_;
+    return bounds_.watch.expired().value_or(failure);
+  }
 
   // The message has been answered: its room goes back to the budget.
   void answered() {
@@ -66,6 +76,7 @@ class ClientGuard final : public transport::IncomingGuard {
   const ClientBounds& bounds_;
   Clock::time_point deadline_;
   std::size_t held_ = 0;
+  std::optional<std::string> refusal_;
 };
 
 // Answers the greeting; false when the client speaks another version (it has been told why).
@@ -113,7 +124,7 @@ void serveClient(transport::Stream stream, uint64_t clientNumber, const ClientBo
       guard.answered();
     }
   } catch (const protocol::ProtocolError& error) {
-    log(client + " dropped: " + bounds.watch.expired().value_or(error.what()));
+    log(client + " dropped: " + guard.why(error.what()));
   } catch (const transport::TransportError& error) {
     if (const auto late = bounds.watch.expired()) {
       log(client + " dropped: " + *late);

@@ -1,0 +1,368 @@
+// Hostile and careless clients against a live agent: each case checks that a well-behaved
+// client is served before, during and after it, that the agent drops that connection alone (with
+// its log line), and that the agent's memory stays within the case's bound. The limits are those
+// that docs/agent.md gives, written here as numbers.
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+#include <asio/read.hpp>
+#include <asio/write.hpp>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+#include "agent_process.h"
+#include "process_memory.h"
+#include "protocol/handshake.h"
+#include "raw_endpoint.h"
+#include "remote_fixture.h"
+#include "transport/frames.h"
+
+namespace Morvane {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::AgentProcess;
+using testing::kClassNotRegistered;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// The process number in the agent's first line, "morvane-agent[PID]: serving ...".
+int64_t pidOf(const AgentProcess& agent) {
+  const std::string log = agent.log();
+  const std::size_t open = log.find('[');
+  return std::stoll(log.substr(open + 1, log.find(']') - open - 1));
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++found;
+  }
+  return found;
+}
+
+// A length prefix announcing `length` bytes.
+std::vector<uint8_t> prefixOf(std::size_t length) {
+  std::vector<uint8_t> prefix(protocol::kLengthBytes);
+  for (std::size_t i = 0; i < prefix.size(); ++i) prefix[i] = static_cast<uint8_t>(length >> 8 * i);
+  return prefix;
+}
+
+void send(transport::Stream& stream, const std::vector<uint8_t>& bytes) {
+  asio::write(stream, asio::buffer(bytes));
+}
+
+// The agent's answer to a greeting of this protocol version.
+protocol::Welcome greet(transport::Stream& stream) {
+  protocol::Writer hello(protocol::kHelloFields);
+  protocol::writeHello(hello, {protocol::kProtocolVersion});
+  transport::writeMessage(stream, hello.finish());
+  const protocol::MessageBytes answer = transport::readMessage(stream);
+  protocol::Reader reader(answer);
+  return protocol::readWelcome(reader);
+}
+
+// Whether the agent closes `stream` within `limit` (a read ends with its error), and when.
+bool closesWithin(asio::io_context& io, transport::Stream& stream, std::chrono::milliseconds limit,
+                  Clock::time_point* when = nullptr) {
+  std::array<uint8_t, 1> byte{};
+  bool closed = false;
+  asio::async_read(stream, asio::buffer(byte), [&](std::error_code error, std::size_t) {
+    closed = testing::closedByPeer(error);
+    if (when != nullptr) *when = Clock::now();
+  });
+  io.restart();
+  io.run_for(limit);
+  if (!io.stopped()) {
+    std::error_code ignored;
+    stream.close(ignored);
+    io.restart();
+    io.run();
+  }
+  return closed;
+}
+
+class HostileClients : public testing::RemoteTest {
+ protected:
+  // An agent of this test's endpoint with `arguments`, the client set to use it, and its memory
+  // once it has served the client's first call.
+  void start(const std::vector<std::string>& arguments) {
+    agent = std::make_unique<AgentProcess>(endpoint, arguments);
+    AgentOptions running = options;
+    running.startAgent = false;
+    use(running);
+    ASSERT_TRUE(served());
+    pid = pidOf(*agent);
+    before = testing::memoryOf(pid);
+  }
+
+  // The well-behaved client: a factory call answered by the agent.
+  static bool served() {
+    std::unique_ptr<MRVSystemW> system;
+    try {
+      return MRVSystemW::CreateSystemW(system) == kClassNotRegistered;
+    } catch (const AgentError& error) {
+      ADD_FAILURE() << error.what();
+      return false;
+    }
+  }
+
+  // The growth of the agent's memory since start(), resident at its peak and held now, each
+  // at most `bound` bytes. Skipped where the system does not tell another process's memory.
+  void expectMemoryWithin(std::size_t residentBound, std::size_t heldBound) const {
+    const auto after = testing::memoryOf(pid);
+    if (!before || !after) {
+      std::cout << "the agent's memory is not known here: its bound is not checked\n";
+      return;
+    }
+    std::cout << "the agent's memory grew by " << (after->peak - before->peak) / 1024
+              << " KiB at its resident peak, by " << (after->held - before->held) / 1024
+              << " KiB held\n";
+    EXPECT_LE(after->peak, before->peak + residentBound)
+        << "peak resident " << after->peak / kMiB << " MiB, at start " << before->peak / kMiB;
+    EXPECT_LE(after->held, before->held + heldBound)
+        << "held " << after->held / kMiB << " MiB, at start " << before->held / kMiB;
+  }
+
+  std::unique_ptr<AgentProcess> agent;
+  int64_t pid = 0;
+  std::optional<testing::ProcessMemory> before;
+  asio::io_context io;
+};
+
+TEST_F(HostileClients, OpenAndCloseAtOnceFiveHundredTimes) {
+  start({});
+  for (int i = 0; i < 500; ++i) {
+    transport::Stream stream = testing::connectRaw(io, endpoint);
+    stream.close();
+    if (i % 100 == 0) {
+      EXPECT_TRUE(served()) << "after " << i;
+    }
+  }
+  EXPECT_TRUE(served());
+  // Each closed connection costs its thread's stack for a moment: at most those of the limit's
+  // 64 threads at once, however many come and go.
+  expectMemoryWithin(16 * kMiB, 64 * 9 * kMiB);
+  EXPECT_EQ(agent->log().find("ended:"), std::string::npos) << agent->log();
+}
+
+TEST_F(HostileClients, CutFramesDropTheirClientAlone) {
+  start({});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* logged;
+  };
+  std::vector<uint8_t> cutMessage = prefixOf(100);
+  cutMessage.resize(cutMessage.size() + 10, 0x90);
+  const std::vector<Case> cases{
+      {"half a length prefix", {0x10, 0x00}, "a length prefix cut short"},
+      {"10 of 100 bytes", cutMessage, "a message of 100 bytes ended early"},
+  };
+  for (const Case& c : cases) {
+    for (const bool greeted : {false, true}) {
+      transport::Stream stream = testing::connectRaw(io, endpoint);
+      if (greeted) {
+        ASSERT_TRUE(greet(stream).accepted);
+      }
+      send(stream, c.bytes);
+      stream.close();
+      EXPECT_TRUE(served()) << c.what;
+    }
+    EXPECT_TRUE(agent->logs(c.logged)) << c.what << "\n" << agent->log();
+  }
+  expectMemoryWithin(8 * kMiB, 32 * kMiB);
+}
+
+// 40 connections that announce 64 MiB each and send nothing more: before, the agent reserved the
+// 64 MiB of each (2.5 GiB in all, beyond what a 32-bit process can hold); now 64 KiB each, until
+// the message time limit (here 2,000 ms) ends them.
+TEST_F(HostileClients, ALyingLengthPrefixHoldsLittleAndEndsAtTheMessageTimeLimit) {
+  start({"--message-time-limit-ms", "2000"});
+  std::vector<transport::Stream> liars;
+  for (int i = 0; i < 40; ++i) {
+    liars.push_back(testing::connectRaw(io, endpoint));
+    ASSERT_TRUE(greet(liars.back()).accepted);
+  }
+  const Clock::time_point sent = Clock::now();
+  for (transport::Stream& liar : liars) send(liar, prefixOf(64 * kMiB));
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(served());
+  // 40 threads' stacks and 64 KiB of room each.
+  expectMemoryWithin(32 * kMiB, 40 * 9 * kMiB);
+  Clock::time_point closed{};
+  for (transport::Stream& liar : liars) {
+    EXPECT_TRUE(closesWithin(io, liar, 10s, &closed));
+    EXPECT_GE(closed - sent, 2000ms);
+  }
+  EXPECT_TRUE(agent->logs("dropped: a message not whole within 2000 ms")) << agent->log();
+  EXPECT_TRUE(served());
+}
+
+// A connection that never greets is ended at the greeting time limit, 10,000 ms by default, and
+// not before.
+TEST_F(HostileClients, SilenceAfterConnectingEndsAtTheGreetingTimeLimit) {
+  start({});
+  transport::Stream silent = testing::connectRaw(io, endpoint);
+  const Clock::time_point connected = Clock::now();
+  std::thread wellBehaved([this] {
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_TRUE(served());
+      std::this_thread::sleep_for(500ms);
+    }
+  });
+  Clock::time_point closed{};
+  EXPECT_TRUE(closesWithin(io, silent, 30s, &closed));
+  wellBehaved.join();
+  EXPECT_GE(closed - connected, 10000ms);
+  EXPECT_TRUE(agent->logs("dropped: no greeting within 10000 ms")) << agent->log();
+  EXPECT_TRUE(served());
+}
+
+// 64 clients at once by default: the 64th is served, the 65th refused with a message that its
+// caller sees; once one has gone, the next is served again.
+TEST_F(HostileClients, TheConnectionLimitIsSixtyFourClients) {
+  start({});
+  // The client's own connection ends, so that it can be the 65th.
+  remote::Channel::instance().disconnect();
+  std::vector<transport::Stream> others;
+  for (int i = 0; i < 64; ++i) {
+    others.push_back(testing::connectRaw(io, endpoint));
+    ASSERT_TRUE(greet(others.back()).accepted) << "client " << i + 1;
+  }
+  const std::string refused = agentErrorOfCreate();
+  EXPECT_NE(refused.find("the agent refused this client: the agent serves its limit of 64 clients"),
+            std::string::npos)
+      << refused;
+  EXPECT_TRUE(agent->logs("refused a client: 64 clients are served already")) << agent->log();
+
+  others.pop_back();
+  bool servedAgain = false;
+  for (int attempt = 0; attempt < 100 && !servedAgain; ++attempt) {
+    std::unique_ptr<MRVSystemW> system;
+    try {
+      servedAgain = MRVSystemW::CreateSystemW(system) == kClassNotRegistered;
+    } catch (const AgentError&) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  EXPECT_TRUE(servedAgain);
+  // Now 64 again: one more raw connection is refused at its greeting.
+  transport::Stream extra = testing::connectRaw(io, endpoint);
+  const protocol::Welcome welcome = greet(extra);
+  EXPECT_FALSE(welcome.accepted);
+  EXPECT_NE(welcome.reason.find("limit of 64 clients"), std::string::npos) << welcome.reason;
+  EXPECT_TRUE(served());
+  expectMemoryWithin(32 * kMiB, 64 * 9 * kMiB);
+}
+
+// An echo request (the transport's ping-pong) whose payload is `length` bytes: [3, 0, bytes, 1].
+std::vector<uint8_t> echoOf(std::size_t length) {
+  protocol::Writer out(4);
+  out.unsignedInteger(3);
+  out.unsignedInteger(0);
+  // The payload's other bytes: the array's, the two numbers', the byte string's 5-byte header
+  // and the answer's length.
+  static_cast<void>(out.binary(length - 9));
+  out.unsignedInteger(1);
+  const std::span<const uint8_t> message = out.finish();
+  return {message.begin(), message.end()};
+}
+
+// Sends `bytes` on a connection of its own (on a thread, since the agent may stop reading it) and
+// reads until the agent answers or closes; `answered` and `when` say which and when.
+std::thread sender(const std::string& endpoint, std::vector<uint8_t> bytes, bool& answered,
+                   Clock::time_point& when) {
+  return std::thread([&endpoint, bytes = std::move(bytes), &answered, &when] {
+    asio::io_context own;
+    transport::Stream stream = testing::connectRaw(own, endpoint);
+    if (!greet(stream).accepted) return;
+    std::error_code ended;
+    asio::write(stream, asio::buffer(bytes), ended);
+    std::array<uint8_t, protocol::kLengthBytes> prefix{};
+    asio::read(stream, asio::buffer(prefix), ended);
+    answered = !ended;
+    when = Clock::now();
+  });
+}
+
+// The room of incoming messages is shared, here 8 MiB (8,388,608 bytes): while one client's
+// 7 MiB message is under way, another's 4 MiB one waits for room; a message of exactly 8 MiB is
+// served, one a byte longer never has room and is dropped at its time limit.
+TEST_F(HostileClients, IncomingMessagesShareTheirLimit) {
+  start({"--incoming-limit-mib", "8", "--message-time-limit-ms", "2000"});
+  std::vector<uint8_t> cut = prefixOf(7 * kMiB);
+  cut.resize(cut.size() + 6 * kMiB, 0xC0);
+  bool firstAnswered = false;
+  bool secondAnswered = false;
+  Clock::time_point firstClosed{};
+  Clock::time_point secondAnswer{};
+  std::thread first = sender(endpoint, cut, firstAnswered, firstClosed);
+  std::this_thread::sleep_for(1000ms);
+  std::thread second = sender(endpoint, echoOf(4 * kMiB), secondAnswered, secondAnswer);
+  EXPECT_TRUE(served());
+  first.join();
+  second.join();
+  EXPECT_FALSE(firstAnswered);
+  EXPECT_TRUE(secondAnswered);
+  EXPECT_GE(secondAnswer, firstClosed);
+  EXPECT_TRUE(agent->logs("dropped: a message not whole within 2000 ms")) << agent->log();
+
+  for (const std::size_t length : {std::size_t{8388608}, std::size_t{8388609}}) {
+    bool answered = false;
+    Clock::time_point when{};
+    sender(endpoint, echoOf(length), answered, when).join();
+    EXPECT_EQ(answered, length == 8388608) << length;
+  }
+  EXPECT_TRUE(agent->logs("dropped: no room for its message")) << agent->log();
+  EXPECT_TRUE(served());
+  // The limit, a message's growing room and the answers' storage.
+  expectMemoryWithin(32 * kMiB, 64 * kMiB);
+}
+
+#ifndef _WIN32
+// An agent out of descriptors: each failed accept is one line, a pause, and the next accept;
+// once the descriptors come back, it serves again.
+TEST_F(HostileClients, AnAgentOutOfDescriptorsGoesOnOnceTheyComeBack) {
+  rlimit own{};
+  ::getrlimit(RLIMIT_NOFILE, &own);
+  rlimit few = own;
+  few.rlim_cur = 48;
+  ::setrlimit(RLIMIT_NOFILE, &few);
+  start({});
+  ::setrlimit(RLIMIT_NOFILE, &own);
+  std::vector<transport::Stream> many;
+  for (int i = 0; i < 60; ++i) many.push_back(testing::connectRaw(io, endpoint));
+  EXPECT_TRUE(agent->logs("a connection dropped at its accepting: Too many open files"))
+      << agent->log();
+  many.clear();
+  remote::Channel::instance().disconnect();
+  bool servedAgain = false;
+  for (int attempt = 0; attempt < 100 && !servedAgain; ++attempt) {
+    std::unique_ptr<MRVSystemW> system;
+    try {
+      servedAgain = MRVSystemW::CreateSystemW(system) == kClassNotRegistered;
+    } catch (const AgentError&) {
+      std::this_thread::sleep_for(50ms);
+    }
+  }
+  EXPECT_TRUE(servedAgain);
+  // One line per failed accept, at most one each 100 ms pause: no spinning.
+  EXPECT_LT(count(agent->log(), "Too many open files"), 100U) << agent->log();
+}
+#endif
+
+}  // namespace
+}  // namespace Morvane
