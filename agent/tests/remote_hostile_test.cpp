@@ -8,6 +8,7 @@
 #include <asio/read.hpp>
 #include <asio/write.hpp>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -120,8 +121,12 @@ class HostileClients : public testing::RemoteTest {
   }
 
   // The growth of the agent's memory since start(), resident at its peak and held now, each
-  // at most `bound` bytes. Skipped where the system does not tell another process's memory.
-  void expectMemoryWithin(std::size_t residentBound, std::size_t heldBound) const {
+  // at most its bound: `threads` client threads' worth (their stacks: 1 MiB resident, as Wine
+  // commits them; 9 MiB held, the system's default stack size and a little) plus `more`
+  // resident and held. Skipped where the system does not tell another process's memory.
+  void expectMemoryWithin(std::size_t threads, std::size_t more) const {
+    const std::size_t residentBound = threads * kMiB + more;
+    const std::size_t heldBound = threads * 9 * kMiB + more;
     const auto after = testing::memoryOf(pid);
     if (!before || !after) {
       std::cout << "the agent's memory is not known here: its bound is not checked\n";
@@ -154,7 +159,9 @@ TEST_F(HostileClients, OpenAndCloseAtOnceFiveHundredTimes) {
   EXPECT_TRUE(served());
   // Each closed connection costs its thread's stack for a moment: at most those of the limit's
   // 64 threads at once, however many come and go.
-  expectMemoryWithin(16 * kMiB, 64 * 9 * kMiB);
+  expectMemoryWithin(64, 16 * kMiB);
+  std::cout << "connections dropped at their accepting: "
+            << count(agent->log(), "a connection dropped at its accepting") << "\n";
   EXPECT_EQ(agent->log().find("ended:"), std::string::npos) << agent->log();
 }
 
@@ -183,7 +190,7 @@ TEST_F(HostileClients, CutFramesDropTheirClientAlone) {
     }
     EXPECT_TRUE(agent->logs(c.logged)) << c.what << "\n" << agent->log();
   }
-  expectMemoryWithin(8 * kMiB, 32 * kMiB);
+  expectMemoryWithin(4, 8 * kMiB);
 }
 
 // 40 connections that announce 64 MiB each and send nothing more: before, the agent reserved the
@@ -201,7 +208,7 @@ TEST_F(HostileClients, ALyingLengthPrefixHoldsLittleAndEndsAtTheMessageTimeLimit
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(served());
   // 40 threads' stacks and 64 KiB of room each.
-  expectMemoryWithin(32 * kMiB, 40 * 9 * kMiB);
+  expectMemoryWithin(40, 16 * kMiB);
   Clock::time_point closed{};
   for (transport::Stream& liar : liars) {
     EXPECT_TRUE(closesWithin(io, liar, 10s, &closed));
@@ -265,7 +272,7 @@ TEST_F(HostileClients, TheConnectionLimitIsSixtyFourClients) {
   EXPECT_FALSE(welcome.accepted);
   EXPECT_NE(welcome.reason.find("limit of 64 clients"), std::string::npos) << welcome.reason;
   EXPECT_TRUE(served());
-  expectMemoryWithin(32 * kMiB, 64 * 9 * kMiB);
+  expectMemoryWithin(65, 16 * kMiB);
 }
 
 // An echo request (the transport's ping-pong) whose payload is `length` bytes: [3, 0, bytes, 1].
@@ -275,7 +282,8 @@ std::vector<uint8_t> echoOf(std::size_t length) {
   out.unsignedInteger(0);
   // The payload's other bytes: the array's, the two numbers', the byte string's 5-byte header
   // and the answer's length.
-  static_cast<void>(out.binary(length - 9));
+  const std::span<uint8_t> bytes = out.binary(length - 9);
+  std::fill(bytes.begin(), bytes.end(), uint8_t{0xAB});
   out.unsignedInteger(1);
   const std::span<const uint8_t> message = out.finish();
   return {message.begin(), message.end()};
@@ -329,7 +337,7 @@ TEST_F(HostileClients, IncomingMessagesShareTheirLimit) {
   EXPECT_TRUE(agent->logs("dropped: no room for its message")) << agent->log();
   EXPECT_TRUE(served());
   // The limit, a message's growing room and the answers' storage.
-  expectMemoryWithin(32 * kMiB, 64 * kMiB);
+  expectMemoryWithin(4, 32 * kMiB);
 }
 
 #ifndef _WIN32
