@@ -37,9 +37,12 @@ bool appears(Read read, const std::string& text, std::chrono::milliseconds limit
 class AgentProcess {
  public:
   // Starts the agent of MORVANE_AGENT on `endpoint` with `arguments` and waits until it serves.
-  AgentProcess(const std::string& endpoint, const std::vector<std::string>& arguments)
+  // `through` is a program that starts the agent's command line (given after its own words),
+  // when not empty.
+  AgentProcess(const std::string& endpoint, const std::vector<std::string>& arguments,
+               const std::vector<std::string>& through = {})
       : log_(std::filesystem::temp_directory_path() / ("morvane-agent-test-" + endpoint + ".log")),
-        process_(command(endpoint, arguments), {}, log_) {
+        process_(command(endpoint, arguments, through), {}, log_) {
     // Ready once it says it serves: that line follows the listen. A sanitizer build on a busy
     // machine can take seconds to get there, so the wait is generous.
     appears([this] { return log(); }, "serving ", std::chrono::seconds(60));
@@ -64,8 +67,10 @@ class AgentProcess {
 
  private:
   static std::vector<std::string> command(const std::string& endpoint,
-                                          const std::vector<std::string>& arguments) {
-    std::vector<std::string> words{std::getenv("MORVANE_AGENT"), "--endpoint", endpoint};
+                                          const std::vector<std::string>& arguments,
+                                          const std::vector<std::string>& through) {
+    std::vector<std::string> words = through;
+    words.insert(words.end(), {std::getenv("MORVANE_AGENT"), "--endpoint", endpoint});
     words.insert(words.end(), arguments.begin(), arguments.end());
     return words;
   }

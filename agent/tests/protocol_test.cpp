@@ -285,6 +285,42 @@ TEST(Reader, RefusesCountsBeyondTheLimitsBeforeReadingOn) {
   EXPECT_THROW(payloadLength(prefix(0)), ProtocolError);
 }
 
+// A client's message may hold 1,024 values plus one per 4 bytes in all its arrays: an array16 of
+// N one-byte integers is 3 + N bytes, so 1,366 values fit (1,024 + 1,369 / 4) and 1,367 do not;
+// nested arrays count together, however each stays within its own limit.
+TEST(Reader, BoundsAClientMessagesValuesByItsSize) {
+  const auto integers = [](std::size_t count) {
+    std::vector<uint8_t> payload{0xDC, static_cast<uint8_t>(count >> 8U),
+                                 static_cast<uint8_t>(count)};
+    payload.resize(payload.size() + count, 0x01);
+    return payload;
+  };
+  for (const std::size_t count : {std::size_t{1366}, std::size_t{1367}}) {
+    const std::vector<uint8_t> payload = integers(count);
+    const std::size_t allowed = clientValuesAllowed(payload.size());
+    if (count == 1366) {
+      EXPECT_EQ(Reader(payload, allowed).remaining(), 1366U);
+    } else {
+      EXPECT_THROW(Reader(payload, allowed), ProtocolError) << count;
+    }
+    // A reader without the bound (the client's, of the agent's answers) takes both.
+    EXPECT_EQ(Reader(payload).remaining(), count);
+  }
+  // Four arrays of 1,000 integers in one: 4,004 values in 4,017 bytes, beyond 1,024 + 1,004.
+  std::vector<uint8_t> nested{0x94};
+  for (int i = 0; i < 4; ++i) {
+    const std::vector<uint8_t> inner = integers(1000);
+    nested.insert(nested.end(), inner.begin(), inner.end());
+  }
+  EXPECT_THROW(Reader(nested, clientValuesAllowed(nested.size())), ProtocolError);
+  // Deeper than 8 arrays.
+  std::vector<uint8_t> deep(9, 0x91);
+  deep.push_back(0x00);
+  EXPECT_THROW(Reader{deep}, ProtocolError);
+  deep.erase(deep.begin());
+  EXPECT_NO_THROW(Reader{deep});
+}
+
 TEST(Writer, RefusesAMessageBeyondTheLimit) {
   Writer writer(2);
   static_cast<void>(writer.binary(kMaxMessageBytes - 16));

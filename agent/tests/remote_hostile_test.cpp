@@ -18,10 +18,6 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
-
 #include "agent_process.h"
 #include "process_memory.h"
 #include "protocol/handshake.h"
@@ -38,6 +34,14 @@ using testing::AgentProcess;
 using testing::kClassNotRegistered;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+// A build with the address sanitizer (the agent's too): its quarantine keeps freed blocks resident,
+// so the memory bounds do not apply, and its own checks need descriptors of their own.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // The process number in the agent's first line, "morvane-agent[PID]: serving ...".
 int64_t pidOf(const AgentProcess& agent) {
@@ -99,8 +103,9 @@ class HostileClients : public testing::RemoteTest {
  protected:
   // An agent of this test's endpoint with `arguments`, the client set to use it, and its memory
   // once it has served the client's first call.
-  void start(const std::vector<std::string>& arguments) {
-    agent = std::make_unique<AgentProcess>(endpoint, arguments);
+  void start(const std::vector<std::string>& arguments,
+             const std::vector<std::string>& through = {}) {
+    agent = std::make_unique<AgentProcess>(endpoint, arguments, through);
     AgentOptions running = options;
     running.startAgent = false;
     use(running);
@@ -128,6 +133,10 @@ class HostileClients : public testing::RemoteTest {
     const std::size_t residentBound = threads * kMiB + more;
     const std::size_t heldBound = threads * 9 * kMiB + more;
     const auto after = testing::memoryOf(pid);
+    if (kSanitized) {
+      std::cout << "a sanitizer's build: the agent's memory bound is not checked\n";
+      return;
+    }
     if (!before || !after) {
       std::cout << "the agent's memory is not known here: its bound is not checked\n";
       return;
@@ -216,6 +225,29 @@ TEST_F(HostileClients, ALyingLengthPrefixHoldsLittleAndEndsAtTheMessageTimeLimit
   }
   EXPECT_TRUE(agent->logs("dropped: a message not whole within 2000 ms")) << agent->log();
   EXPECT_TRUE(served());
+}
+
+// A message of 8 arrays of 1,048,576 one-byte integers each (8 MiB), each array within the list
+// limit: its decoded form would take 12 bytes a value (96 MiB); the agent refuses it for its count
+// before it makes any.
+TEST_F(HostileClients, AMessageOfManySmallValuesIsRefusedBeforeItsDecoding) {
+  start({});
+  std::vector<uint8_t> payload{0x98};
+  for (int i = 0; i < 8; ++i) {
+    payload.insert(payload.end(), {0xDD, 0x00, 0x10, 0x00, 0x00});
+    payload.resize(payload.size() + 1048576, 0x01);
+  }
+  std::vector<uint8_t> message = prefixOf(payload.size());
+  message.insert(message.end(), payload.begin(), payload.end());
+  transport::Stream stream = testing::connectRaw(io, endpoint);
+  ASSERT_TRUE(greet(stream).accepted);
+  send(stream, message);
+  EXPECT_TRUE(closesWithin(io, stream, 10s));
+  EXPECT_TRUE(agent->logs("arrays hold more than")) << agent->log();
+  EXPECT_TRUE(served());
+  // The message's room, 8 MiB, and the smaller rooms it grew through, which the heap keeps
+  // (its decoded form would have been 96 MiB).
+  expectMemoryWithin(1, 32 * kMiB);
 }
 
 // A connection that never greets is ended at the greeting time limit, 10,000 ms by default, and
@@ -344,13 +376,9 @@ TEST_F(HostileClients, IncomingMessagesShareTheirLimit) {
 // An agent out of descriptors: each failed accept is one line, a pause, and the next accept;
 // once the descriptors come back, it serves again.
 TEST_F(HostileClients, AnAgentOutOfDescriptorsGoesOnOnceTheyComeBack) {
-  rlimit own{};
-  ::getrlimit(RLIMIT_NOFILE, &own);
-  rlimit few = own;
-  few.rlim_cur = 48;
-  ::setrlimit(RLIMIT_NOFILE, &few);
-  start({});
-  ::setrlimit(RLIMIT_NOFILE, &own);
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's checks need descriptors of their own";
+  // Through the shell, since a test run under valgrind cannot lower its children's limit.
+  start({}, {"/bin/sh", "-c", "ulimit -n 48 && exec \"$@\"", "sh"});
   std::vector<transport::Stream> many;
   for (int i = 0; i < 60; ++i) many.push_back(testing::connectRaw(io, endpoint));
   EXPECT_TRUE(agent->logs("a connection dropped at its accepting: Too many open files"))
@@ -366,7 +394,7 @@ TEST_F(HostileClients, AnAgentOutOfDescriptorsGoesOnOnceTheyComeBack) {
       std::this_thread::sleep_for(50ms);
     }
   }
-  EXPECT_TRUE(servedAgain);
+  EXPECT_TRUE(servedAgain) << agent->log();
   // One line per failed accept, at most one each 100 ms pause: no spinning.
   EXPECT_LT(count(agent->log(), "Too many open files"), 100U) << agent->log();
 }
