@@ -60,7 +60,7 @@ class ScriptedAgent {
       protocol::writeWelcome(welcome, {protocol::kProtocolVersion, true, ""});
       transport::writeMessage(*stream, welcome.finish());
       for (std::size_t answered = 0;;) {
-        const std::vector<uint8_t> message = transport::readMessage(*stream);
+        const protocol::MessageBytes message = transport::readMessage(*stream);
         protocol::Reader in(message);
         uint16_t number = 0;
         protocol::get(in, number);
