@@ -37,9 +37,7 @@ int hexWidth(ValueType type) {
 UsageError usageError(const tags::ValueError& error, uint64_t maxRaw) {
   const std::string& text = error.text();
   const ValueType type = error.type();
-  const bool unsignedType = tags::valueRange(type).starts_with("0 ");
-  const bool signOfUnsigned = unsignedType && text.starts_with("-");
-  if (error.kind() == tags::ValueError::Kind::NotANumber || signOfUnsigned) {
+  if (error.kind() == tags::ValueError::Kind::NotANumber) {
     if (type == ValueType::F32 || type == ValueType::F64)
       return UsageError("not a number: '" + text + "'");
     return UsageError("value is not a number: '" + text + "'");
@@ -47,7 +45,9 @@ UsageError usageError(const tags::ValueError& error, uint64_t maxRaw) {
   if (error.kind() == tags::ValueError::Kind::OutOfRange) {
     const std::string range =
         type == ValueType::Raw ? "0 to " + std::to_string(maxRaw) : tags::valueRange(type);
-    return UsageError("value '" + text + "' is out of range (" + range + ")");
+    const bool real = type == ValueType::F32 || type == ValueType::F64;
+    return UsageError("value '" + text + "' is out of range" +
+                      (real ? " for " + typeName(type) : "") + " (" + range + ")");
   }
   return UsageError(error.what());
 }

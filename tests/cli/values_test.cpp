@@ -58,6 +58,8 @@ TEST(Values, TypedValuesBecomeElementsThatReadBack) {
       {ValueType::S32, {"-2147483648"}, {0x0000, 0x8000}, {"-2147483648"}},
       {ValueType::U32, {"0x12345678"}, {0x5678, 0x1234}, {"305419896"}},
       {ValueType::F32, {"-2.5"}, {0x0000, 0xC020}, {"-2.5"}},
+      // The largest single, at the edge of f32's range.
+      {ValueType::F32, {"3.4028235e38"}, {0xFFFF, 0x7F7F}, {"3.4028235e+38"}},
       {ValueType::Text, {"ABC"}, {0x4241, 0x0043}, {"ABC"}},
       {ValueType::Text, {"AB", "CD"}, {0x4241, 0x4320, 0x0044}, {"AB CD"}},
   };
@@ -81,7 +83,8 @@ TEST(Values, ValuesThatDoNotFitAreRefusedByName) {
   const std::vector<Bad> cases{
       {ValueType::S16, "32768", "value '32768' is out of range (-32768 to 32767)"},
       {ValueType::S16, "-32769", "value '-32769' is out of range (-32768 to 32767)"},
-      {ValueType::U16, "-1", "value is not a number: '-1'"},
+      {ValueType::U16, "-1", "value '-1' is out of range (0 to 65535)"},
+      {ValueType::Raw, "-1", "value '-1' is out of range (0 to 4294967295)"},
       {ValueType::U16, "65536", "value '65536' is out of range (0 to 65535)"},
       {ValueType::U32, "12x", "value is not a number: '12x'"},
       {ValueType::S32, "--5", "value is not a number: '--5'"},
@@ -90,6 +93,12 @@ TEST(Values, ValuesThatDoNotFitAreRefusedByName) {
        "value '99999999999999999999' is out of range (0 to 4294967295)"},
       {ValueType::F32, "one", "not a number: 'one'"},
       {ValueType::F32, "", "not a number: ''"},
+      {ValueType::F32, "1e39",
+       "value '1e39' is out of range for f32 (-3.4028235e+38 to 3.4028235e+38)"},
+      {ValueType::F32, "3.5e38",
+       "value '3.5e38' is out of range for f32 (-3.4028235e+38 to 3.4028235e+38)"},
+      {ValueType::F32, "-1e39",
+       "value '-1e39' is out of range for f32 (-3.4028235e+38 to 3.4028235e+38)"},
       {ValueType::Raw, "0x", "value is not a number: '0x'"},
   };
   for (const Bad& c : cases) {
