@@ -114,6 +114,10 @@ void runRandom(Context& context, const RandomArgs& args) {
 void runDump(Context& context, const BlockArgs& args, const std::string& file) {
   const BlockForm form = args.form(context.options);
   args.checkCount();
+  // What restore could not read back is not saved.
+  if (args.count > DumpFile::kMaxElements)
+    throw UsageError("COUNT " + std::to_string(args.count) + " is more than a dump file holds (" +
+                     std::to_string(DumpFile::kMaxElements) + " elements)");
   auto plc = context.open();
   DumpFile dump{args.device, form.bitDevice, plc->read(args.device, args.count, form)};
   plc->close();
@@ -135,9 +139,7 @@ void runDump(Context& context, const BlockArgs& args, const std::string& file) {
 DumpFile readDump(const std::string& file) {
   std::ifstream stream(file, std::ios::binary);
   if (!stream) throw UsageError("cannot read the dump file " + file);
-  std::ostringstream text;
-  text << stream.rdbuf();
-  return DumpFile::fromJson(text.str(), file);
+  return DumpFile::read(*stream.rdbuf(), file);
 }
 
 void runRestore(Context& context, const std::string& file, uint32_t width) {
@@ -147,10 +149,6 @@ void runRestore(Context& context, const std::string& file, uint32_t width) {
   args.bitDevice = dump.bitDevice;
   args.width = width;
   const BlockForm form = args.form(context.options);
-  for (uint64_t element : dump.elements)
-    if (element > BlockArgs::maxRaw(context.options))
-      throw UsageError(file + ": element " + std::to_string(element) + " does not fit " +
-                       (context.options.ansi ? "32" : "64") + " bits");
   const std::string what = "write " + std::to_string(dump.elements.size()) + " elements to " +
                            dump.device + " from " + file;
   const bool written = context.mayWrite(what);

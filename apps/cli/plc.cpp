@@ -38,11 +38,22 @@ std::string operation(const char* name) {
   return std::string(WrapperInfo<Wrapper>::name) + "::" + name;
 }
 
+// Without the server's objects there is nothing to talk to: exit status 3, whichever object
+// could not be made, with the way to the simulated plant when it was the registered server.
+template <class Wrapper>
+Failure noServer(const Server& server, int32_t code) {
+  std::string line =
+      resultLine(operation<Wrapper>(WrapperInfo<Wrapper>::factory), code, server.describe(code));
+  if (!server.simulated())
+    line += "; no PLC communication server is registered here: --sim drives the simulated plant";
+  return Failure(ExitStatus::Connection, line);
+}
+
 template <class Wrapper>
 std::unique_ptr<Wrapper> make(const Server& server) {
   std::unique_ptr<Wrapper> object;
-  check(server, operation<Wrapper>(WrapperInfo<Wrapper>::factory),
-        WrapperInfo<Wrapper>::create(object));
+  const int32_t created = WrapperInfo<Wrapper>::create(object);
+  if (created != 0) throw noServer<Wrapper>(server, created);
   return object;
 }
 
@@ -99,14 +110,6 @@ class Attached {
   std::unique_ptr<Wrapper> object_;
 };
 
-// Without a communication object there is no connection to open: exit status 3.
-template <class Communication>
-Failure noServer(const Server& server, int32_t code) {
-  return Failure(ExitStatus::Connection,
-                 resultLine(operation<Communication>(WrapperInfo<Communication>::factory), code,
-                            server.describe(code)));
-}
-
 template <class Kind>
 class PlcOf final : public Plc {
   using Communication = typename Kind::Communication;
@@ -114,9 +117,8 @@ class PlcOf final : public Plc {
   using DeviceBlock = typename Kind::DeviceBlock;
 
  public:
-  PlcOf(const Server& server, const ECMOPEN& parameters) : server_(server) {
-    const int32_t created = WrapperInfo<Communication>::create(communication_);
-    if (created != 0) throw noServer<Communication>(server_, created);
+  PlcOf(const Server& server, const ECMOPEN& parameters)
+      : server_(server), communication_(make<Communication>(server)) {
     const int32_t opened = communication_->Open(parameters);
     if (opened != 0)
       throw Failure(ExitStatus::Connection,
@@ -282,9 +284,7 @@ std::vector<uint8_t> PlcOf<Ansi>::slmp(const std::vector<uint8_t>& /*request*/,
 template <class Kind>
 std::vector<CPUINFO> searchWith(const Server& server, int32_t timeout) {
   using Communication = typename Kind::Communication;
-  std::unique_ptr<Communication> communication;
-  const int32_t created = WrapperInfo<Communication>::create(communication);
-  if (created != 0) throw noServer<Communication>(server, created);
+  const auto communication = make<Communication>(server);
   int32_t count = 0;
   check(server, operation<Communication>("SearchCpuListOnEther"),
         communication->SearchCpuListOnEther(timeout, count));

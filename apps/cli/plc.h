@@ -24,7 +24,8 @@ struct BlockForm {
   uint32_t width = 64;
 };
 
-// Throws Failure(ResultCode) with the line for operation and code when code is not 0.
+// Throws Failure(ResultCode) with the line for operation and code when code is not 0. A factory
+// that makes no object is no server to talk to: Failure(Connection), for every class.
 void check(const Server& server, const std::string& operation, int32_t code);
 
 // The device names of one random read, per kind, and what it read.
@@ -48,7 +49,7 @@ struct SlmpTarget {
 class Plc {
  public:
   // Creates the communication object and opens it with parameters: a code other than 0 from
-  // either is a Failure with exit status 3.
+  // either is a Failure with exit status 3 (with a hint of --sim when no object was made).
   static std::unique_ptr<Plc> open(const Server& server, TextKind kind, const ECMOPEN& parameters);
   virtual ~Plc() = default;
 

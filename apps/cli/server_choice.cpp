@@ -81,6 +81,8 @@ std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& 
   return std::make_unique<Simulated>(plant, true);
 }
 
+std::unique_ptr<Server> registeredServer() { return std::make_unique<Registered>(); }
+
 std::unique_ptr<Server> simulatedServer(std::shared_ptr<sim::Plant> plant) {
   return std::make_unique<Simulated>(std::move(plant), false);
 }

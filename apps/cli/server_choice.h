@@ -37,6 +37,10 @@ class Server {
 // not load (exit status 2), a thread that cannot be set up for COM (3).
 std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& err);
 
+// The server registered on the machine, whatever the build; where none is (every Linux build),
+// each object's creation fails. For tests of what the tool says without a server.
+std::unique_ptr<Server> registeredServer();
+
 // The simulated plant `plant`, for tests that drive the plant themselves.
 std::unique_ptr<Server> simulatedServer(std::shared_ptr<sim::Plant> plant);
 

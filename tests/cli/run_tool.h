@@ -29,8 +29,12 @@ struct ToolRun {
   // Called for each wait between watch rounds, after the clock moved on.
   std::function<void(sim::Plant&)> betweenRounds = [](sim::Plant&) {};
 
-  // The server of every run: the plant above.
+  // Another server choice for every run than the plant above, when set.
+  ServerStarter otherServer;
+
+  // The server of every run: the plant above, unless otherServer is set.
   ServerStarter starter() const {
+    if (otherServer) return otherServer;
     return [plant = plant](const ServerRequest&, std::ostream&) { return simulatedServer(plant); };
   }
 
