@@ -169,7 +169,6 @@ class DumpReader {
   bool misplaced(bool number) {
     switch (depth_ == 0 ? Key::None : key_) {
       case Key::None:
-        notADumpFile(number);
       case Key::Format:
         notADumpFile(number);
       case Key::Version:

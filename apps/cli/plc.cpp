@@ -46,7 +46,7 @@ Failure noServer(const Server& server, int32_t code) {
       resultLine(operation<Wrapper>(WrapperInfo<Wrapper>::factory), code, server.describe(code));
   if (!server.simulated())
     line += "; no PLC communication server is registered here: --sim drives the simulated plant";
-  return Failure(ExitStatus::Connection, line);
+  return {ExitStatus::Connection, line};
 }
 
 template <class Wrapper>
