@@ -2,6 +2,7 @@
 #include "app.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <ostream>
 
 #include "command.h"
@@ -20,11 +21,63 @@ int fail(Console& console, ExitStatus status, const std::string& line) {
   return static_cast<int>(status);
 }
 
+// The subcommand the arguments named, or none.
+const CLI::App* chosen(const CLI::App& app) {
+  for (const CLI::App* subcommand : app.get_subcommands({}))
+    if (subcommand->parsed()) return subcommand;
+  return nullptr;
+}
+
+std::string helpHint(const CLI::App* subcommand) {
+  return subcommand == nullptr ? " (see morvane --help)"
+                               : " (see morvane " + subcommand->get_name() + " --help)";
+}
+
+// What the parser kept of the arguments without knowing them: the first is refused.
+std::optional<std::string> unknownArgument(const CLI::App& app) {
+  const std::vector<std::string> left = app.remaining(true);
+  if (left.empty()) return std::nullopt;
+  const CLI::App* subcommand = chosen(app);
+  const std::string& first = left.front();
+  const std::string kind = first.starts_with("-") ? "unknown option '" : "unexpected argument '";
+  return (subcommand == nullptr ? std::string() : subcommand->get_name() + ": ") + kind + first +
+         "'" + helpHint(subcommand);
+}
+
+// A refusal of the parser in the tool's words. The checks of values are the tool's own
+// (arguments.h) and come with their option's name; of the parser's own refusals only the kind
+// is used, never its text.
+std::string usageLine(const CLI::App& app, const CLI::ParseError& error) {
+  const CLI::App* subcommand = chosen(app);
+  if (dynamic_cast<const CLI::ValidationError*>(&error) != nullptr)
+    return error.what() + helpHint(subcommand);
+  if (dynamic_cast<const CLI::RequiredError*>(&error) != nullptr) {
+    if (subcommand == nullptr)
+      return unknownArgument(app).value_or("name a subcommand (see morvane --help)");
+    for (const CLI::Option* option : subcommand->get_options())
+      if (option->get_required() && option->count() == 0)
+        return subcommand->get_name() + " needs " + option->get_name() + helpHint(subcommand);
+  }
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr) {
+    // Which option lacks its value, or has too many: the one the parser names first.
+    const std::string text = error.what();
+    const std::string name = text.substr(0, text.find(':'));
+    if (subcommand != nullptr && name.size() < text.size())
+      for (const CLI::Option* option : subcommand->get_options())
+        if (option->check_name(name))
+          return option->get_name() + " takes " +
+                 (option->get_expected_max() > 1 ? "values" : "one value") + helpHint(subcommand);
+  }
+  return "these arguments do not read as a command" + helpHint(subcommand);
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, Console& console, const ServerStarter& starter) {
   CLI::App app(kDescription, "morvane");
   app.require_subcommand(1);
+  // Unknown arguments are kept for the tool's own line (subcommands inherit this).
+  app.allow_extras();
   app.set_help_all_flag("--help-all", "Every subcommand's help");
   Options options;
   std::vector<Subcommand> subcommands{
@@ -54,9 +107,9 @@ int run(const std::vector<std::string>& args, Console& console, const ServerStar
     console.out << app.help("", CLI::AppFormatMode::All);
     return 0;
   } catch (const CLI::ParseError& error) {
-    return fail(console, ExitStatus::Usage,
-                std::string(error.what()) + " (morvane --help lists what it takes)");
+    return fail(console, ExitStatus::Usage, usageLine(app, error));
   }
+  if (const auto unknown = unknownArgument(app)) return fail(console, ExitStatus::Usage, *unknown);
 
   Context context(console, starter);
   context.options = options;

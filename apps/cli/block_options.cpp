@@ -1,6 +1,7 @@
 // Checking a block's arguments before anything is sent.
 #include "block_options.h"
 
+#include "arguments.h"
 #include "failure.h"
 
 namespace Morvane::cli {
@@ -8,23 +9,27 @@ namespace Morvane::cli {
 void BlockArgs::addDeviceAndCount(CLI::App& command) {
   command.add_option("DEVICE", device, "First device, as the server names it (D100, M0)")
       ->required();
-  command.add_option("COUNT", count, "Number of elements (with --bit: of 16-point words)")
+  addWhole(command, "COUNT", count, 0, UINT32_MAX,
+           "Number of elements (with --bit: of 16-point words)")
       ->required();
 }
 
 void BlockArgs::addForm(CLI::App& command, Options& options, bool withType) {
   if (withType) {
-    std::string names;
-    for (const auto& [name, value] : valueTypeNames()) names += (names.empty() ? "" : "|") + name;
-    command.add_option("--type,-t", type, "How elements are shown and typed (" + names + ")")
-        ->transform(CLI::CheckedTransformer(valueTypeNames(), CLI::ignore_case).description(""))
-        ->type_name("TYPE")
-        ->default_str("raw");
+    addChoice(command, "--type,-t", valueTypeNames(), type, "type",
+              "How elements are shown and typed: " + choiceList(valueTypeNames()) + " (raw)")
+        ->type_name("TYPE");
   }
   command.add_flag("--bit", bitDevice, "Bit-device form: each element holds 16 points");
-  command.add_option("--width", width, "Element width of the ANSI class: 32 or 64 bits")
-      ->check(CLI::IsMember({32U, 64U}));
+  addWidth(command, width);
   addClassOption(command, options);
+}
+
+void addWidth(CLI::App& command, uint32_t& width) {
+  static const std::map<std::string, uint32_t> widths{{"32", 32}, {"64", 64}};
+  addChoice(command, "--width", widths, width, "element width",
+            "Element width of the ANSI class: 32 or 64 bits")
+      ->type_name("BITS");
 }
 
 BlockForm BlockArgs::form(const Options& options) const {

@@ -30,4 +30,7 @@ struct BlockArgs {
   static uint64_t maxRaw(const Options& options);
 };
 
+// --width: 32 or 64.
+void addWidth(CLI::App& command, uint32_t& width);
+
 }  // namespace Morvane::cli

@@ -6,32 +6,12 @@
 
 #include <morvane/communication_w.h>
 
+#include "arguments.h"
 #include "failure.h"
 #include "text.h"
 
 namespace Morvane::cli {
 namespace {
-
-template <class Value>
-void addNamed(CLI::App& command, const std::string& flag, const std::map<std::string, Value>& names,
-              std::optional<Value>& target, const std::string& help) {
-  std::string choices;
-  for (const auto& [name, value] : names) choices += (choices.empty() ? "" : "|") + name;
-  command
-      .add_option_function<std::string>(
-          flag, [&target, &names](const std::string& text) { target = names.at(text); },
-          help + " (" + choices + ")")
-      ->check(CLI::IsMember(names, CLI::ignore_case).description(""))
-      ->type_name("NAME");
-}
-
-void addNumber(CLI::App& command, const std::string& flag, std::optional<int32_t>& target,
-               const std::string& help) {
-  command
-      .add_option_function<int32_t>(
-          flag, [&target](const int32_t& value) { target = value; }, help)
-      ->type_name("N");
-}
 
 std::vector<uint8_t> parseHost(const std::string& host) {
   std::vector<uint8_t> address;
@@ -128,21 +108,24 @@ void addConnectionOptions(CLI::App& command, Options& options) {
       ->type_name("ADDRESS");
   static const std::map<std::string, ProtocolType> protocols{
       {"tcp", ProtocolType::TCPIP}, {"udp", ProtocolType::UDPIP}, {"usb", ProtocolType::USB}};
-  addNamed(command, "--protocol", protocols, c.protocol, "Protocol");
-  addNumber(command, "--port", c.port, "Destination port (5007)");
-  addNumber(command, "--timeout", c.timeout, "Connection time-out in milliseconds (2000)");
-  addNumber(command, "--cpu-timeout", c.cpuTimeout, "CPU time-out (0)");
-  addNumber(command, "--cpu-type", c.cpuType, "CPU type code (0)");
-  addNumber(command, "--network", c.network, "Network number (0)");
-  addNumber(command, "--station", c.station, "Station number (255)");
-  addNumber(command, "--io", c.ioNumber, "I/O number (0x3FF)");
+  addChoice(command, "--protocol", protocols, c.protocol, "protocol", "Protocol (tcp, udp or usb)");
+  addWhole(command, "--port", c.port, 1, kLargestPort, "Destination port, 1 to 65535 (5007)");
+  addWhole(command, "--timeout", c.timeout, 0, INT32_MAX,
+           "Connection time-out in milliseconds (2000)");
+  addWhole(command, "--cpu-timeout", c.cpuTimeout, 0, INT32_MAX, "CPU time-out (0)");
+  addWhole(command, "--cpu-type", c.cpuType, 0, INT32_MAX, "CPU type code (0)");
+  addWhole(command, "--network", c.network, 0, kLargestNetwork, "Network number, 0 to 255 (0)");
+  addWhole(command, "--station", c.station, 0, kLargestStation, "Station number, 0 to 255 (255)");
+  addWhole(command, "--io", c.ioNumber, 0, kLargestIoNumber, "I/O number, 0 to 0xFFFF (0x3FF)");
   static const std::map<std::string, UnitType> units{
       {"qnusb", UnitType::QNUSB},     {"qnether", UnitType::QNETHER}, {"lnusb", UnitType::LNUSB},
       {"lnether", UnitType::LNETHER}, {"rether", UnitType::RETHER},   {"rusb", UnitType::RUSB}};
-  addNamed(command, "--unit-type", units, c.unitType, "Connection unit");
+  addChoice(command, "--unit-type", units, c.unitType, "connection unit",
+            "Connection unit (" + choiceList(units) + ")");
   static const std::map<std::string, PacketType> packets{
       {"plc1", PacketType::PLC1}, {"ascii1", PacketType::ASCII1}, {"binary1", PacketType::BINARY1}};
-  addNamed(command, "--packet", packets, c.packet, "Packet type (plc1)");
+  addChoice(command, "--packet", packets, c.packet, "packet type",
+            "Packet type: ascii1, binary1 or plc1 (plc1)");
   addServerOption(command, options);
 }
 

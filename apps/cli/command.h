@@ -68,6 +68,13 @@ class Context {
   std::unique_ptr<Server> server_;
 };
 
+// The ranges of the numbers that name a target: a TCP or UDP port, a network and a station
+// number (one byte each), an I/O number (two bytes).
+constexpr int64_t kLargestPort = 65535;
+constexpr int64_t kLargestNetwork = 255;
+constexpr int64_t kLargestStation = 255;
+constexpr int64_t kLargestIoNumber = 0xFFFF;
+
 // Options that several subcommands take.
 void addOutputOptions(CLI::App& command, Options& options);
 void addConnectionOptions(CLI::App& command, Options& options);

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <thread>
 
+#include "arguments.h"
 #include "command.h"
 #include "names.h"
 #include "table.h"
@@ -188,9 +189,8 @@ Subcommand addSearch(CLI::App& app, Options& options) {
   addOutputOptions(*command, options);
   addServerOption(*command, options);
   addClassOption(*command, options);
-  command->add_option("--search-timeout", options.searchTimeout, "How long to wait, milliseconds")
-      ->check(CLI::Range(0, 600000))
-      ->capture_default_str();
+  addWhole(*command, "--search-timeout", options.searchTimeout, 0, 600000,
+           "How long to wait, milliseconds, 0 to 600000 (1000)");
   return {command, runSearch};
 }
 

@@ -238,8 +238,7 @@ Subcommand addRestore(CLI::App& app, Options& options) {
                     "morvane restore recipe.json --host 192.168.3.39 --yes");
   command->add_option("FILE", *file, "A file that dump wrote")->required();
   addClassOption(*command, options);
-  command->add_option("--width", *width, "Element width of the ANSI class: 32 or 64 bits")
-      ->check(CLI::IsMember({32U, 64U}));
+  addWidth(*command, *width);
   addSafetyOptions(*command, options);
   return {command, [file, width](Context& context) { runRestore(context, *file, *width); }};
 }

@@ -16,6 +16,7 @@
 #endif
 
 #include "app.h"
+#include "command_line.h"
 #include "server_choice.h"
 
 namespace {
@@ -42,6 +43,6 @@ int main(int argc, char** argv) {
           end - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
   };
   console.stopped = [] { return stopRequested.load(); };
-  return Morvane::cli::run(std::vector<std::string>(argv, argv + argc), console,
+  return Morvane::cli::run(Morvane::cli::commandLineArguments(argc, argv), console,
                            Morvane::cli::startServer);
 }

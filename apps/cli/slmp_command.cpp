@@ -1,4 +1,5 @@
 // slmp: a request typed in hexadecimal, sent to a unit; the answer as a hex dump.
+#include "arguments.h"
 #include "command.h"
 #include "hex.h"
 
@@ -48,15 +49,14 @@ Subcommand addSlmp(CLI::App& app, Options& options) {
   addSafetyOptions(*command, options);
   command->add_option("REQUEST", args->request, "The request bytes, two hex digits each")
       ->required();
-  command->add_option("--unit-network", args->target.network, "Network number of the unit")
-      ->capture_default_str();
-  command->add_option("--unit-station", args->target.station, "Station number of the unit")
-      ->capture_default_str();
-  command->add_option("--unit-io", args->target.ioNumber, "I/O number of the unit (0x3FF: the CPU)")
-      ->capture_default_str();
-  command->add_option("--buffer-size", args->target.bufferSize, "Answer buffer size in bytes")
-      ->check(CLI::Range(1, 65536))
-      ->capture_default_str();
+  addWhole(*command, "--unit-network", args->target.network, 0, kLargestNetwork,
+           "Network number of the unit, 0 to 255 (0)");
+  addWhole(*command, "--unit-station", args->target.station, 0, kLargestStation,
+           "Station number of the unit, 0 to 255 (255)");
+  addWhole(*command, "--unit-io", args->target.ioNumber, 0, kLargestIoNumber,
+           "I/O number of the unit, 0 to 0xFFFF (0x3FF: the CPU)");
+  addWhole(*command, "--buffer-size", args->target.bufferSize, 1, 65536,
+           "Answer buffer size in bytes, 1 to 65536 (4096)");
   return {command, [args](Context& context) { runSlmp(context, *args); }};
 }
 

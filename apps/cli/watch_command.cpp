@@ -1,6 +1,7 @@
 // watch: reads a block every interval and shows the values, marking what changed.
 #include <ctime>
 
+#include "arguments.h"
 #include "block_options.h"
 #include "command.h"
 #include "failure.h"
@@ -10,6 +11,8 @@ namespace Morvane::cli {
 namespace {
 
 enum class Format { Table, JsonLines, Csv };
+
+constexpr int64_t kLongestInterval = 86400000;  // a day, in milliseconds
 
 struct WatchArgs {
   BlockArgs block;
@@ -176,17 +179,30 @@ Subcommand addWatch(CLI::App& app, Options& options) {
   addConnectionOptions(*command, options);
   args->block.addDeviceAndCount(*command);
   args->block.addForm(*command, options, true);
-  command->add_option("--interval", args->intervalMs, "Milliseconds between rounds")
-      ->check(CLI::Range(1U, 86400000U))
-      ->capture_default_str();
-  command->add_option("--rounds", args->rounds, "Stop after this many rounds (0: until stopped)")
-      ->capture_default_str();
+  command
+      ->add_option_function<std::string>(
+          "--interval",
+          [args](const std::string& text) {
+            args->intervalMs = static_cast<uint32_t>(parseDuration(text)->count());
+          },
+          "Time between rounds: milliseconds, or with ms or s (100ms, 2s); 1 ms to 24 h (1000)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            const auto duration = parseDuration(text);
+            if (!duration) return "'" + text + "' is not a duration (100, 100ms or 2s)";
+            if (duration->count() < 1 || duration->count() > kLongestInterval)
+              return "'" + text + "' is out of range (1 ms to 24 h)";
+            return std::string();
+          },
+          "", "duration"))
+      ->type_name("TIME");
+  addWhole(*command, "--rounds", args->rounds, 0, UINT32_MAX,
+           "Stop after this many rounds (0: until stopped; 0)");
   command->add_flag("--changes", args->changesOnly, "Print only what changed");
   static const std::map<std::string, Format> formats{
       {"table", Format::Table}, {"jsonl", Format::JsonLines}, {"csv", Format::Csv}};
-  command->add_option("--format", args->format, "table, jsonl (JSON lines; also --json) or csv")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case).description(""))
-      ->default_str("table");
+  addChoice(*command, "--format", formats, args->format, "format",
+            "table, jsonl (JSON lines; also --json) or csv (table)");
   return {command, [args](Context& context) { runWatch(context, *args); }};
 }
 
