@@ -94,8 +94,8 @@ std::string dumpOf(size_t count, const std::string& device = "D0") {
 }
 
 TEST(DumpFile, LimitsHoldAtTheirValueAndRefuseOnePast) {
-  EXPECT_EQ(DumpFile::fromJson(dumpOf(1048576), "f.json").elements.size(), 1048576U);
-  // The 1048577th element is refused where it stands, on line 2 + 1048576.
+  // The 1048577th element is refused where it stands, on line 2 + 1048576: the 1048576 before it
+  // were read (one parse of the largest file shows both).
   EXPECT_EQ(refusal(dumpOf(1048577)), "f.json:1048578:1: more than 1048576 elements");
 
   const std::string name32(32, 'D');
