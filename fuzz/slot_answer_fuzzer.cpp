@@ -1,7 +1,8 @@
 // Any bytes as a system-information answer: the slot table decodes them or refuses them, and
-// a refused answer leaves the table as it was. Inputs whose first byte is odd are framed as
-// three blocks of 65 words each, so that most runs reach the product chain; inputs whose first
-// byte has bit 1 set are decoded in code page 932, the others in 1252.
+// a refused answer leaves the table as it was. The first byte chooses the mode and is not part
+// of the answer: with bit 0 set the rest is framed as three blocks of 65 words each, so that
+// most runs reach the product chain, and otherwise it is the answer as it stands (any block
+// count); with bit 1 set it is decoded in code page 932, otherwise in 1252.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,11 +39,13 @@ std::vector<uint8_t> framed(std::span<const uint8_t> input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::span<const uint8_t> input(data, size);
-  const bool frame = size > 0 && (data[0] & 1) != 0;
-  const bool shiftJis = size > 0 && (data[0] & 2) != 0;
+  if (input.empty()) return 0;
+  const bool frame = (input[0] & 1) != 0;
+  const bool shiftJis = (input[0] & 2) != 0;
   if (!Morvane::platform::setThreadCodePage(shiftJis ? 932 : 1252)) std::abort();
+  const std::span<const uint8_t> rest = input.subspan(1);
   const std::vector<uint8_t> answer =
-      frame ? framed(input.subspan(1)) : std::vector<uint8_t>(input.begin(), input.end());
+      frame ? framed(rest) : std::vector<uint8_t>(rest.begin(), rest.end());
 
   Morvane::IqrSlotInfo table;
   table.UnitName[3] = u"earlier";

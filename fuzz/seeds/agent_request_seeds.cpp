@@ -1,0 +1,212 @@
+// Seeds of the agent's request target: each a connection's messages, the greeting first. One
+// session per operation (every class created, then the operation with sample values), one with
+// every operation in turn and every object released, attaches to a released communication
+// object, and the requests the agent must refuse: another version, unknown operations, classes
+// and handles, values of the wrong shape, a length past the message limit.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "protocol/handshake.h"
+#include "protocol/message.h"
+#include "protocol/operations.h"
+#include "protocol/values.h"
+#include "seeds.h"
+
+namespace Morvane::fuzzseeds {
+namespace {
+
+using Messages = std::vector<uint8_t>;
+
+void append(Messages& messages, protocol::Writer& writer) {
+  const auto bytes = writer.finish();
+  messages.insert(messages.end(), bytes.begin(), bytes.end());
+}
+
+Messages hello(uint32_t version = protocol::kProtocolVersion) {
+  Messages messages;
+  protocol::Writer out(protocol::kHelloFields);
+  protocol::writeHello(out, {version});
+  append(messages, out);
+  return messages;
+}
+
+template <class... Values>
+void request(Messages& messages, uint16_t number, uint64_t handle, const Values&... values) {
+  protocol::Writer out(2 + sizeof...(Values));
+  protocol::put(out, number);
+  protocol::put(out, handle);
+  (protocol::put(out, values), ...);
+  append(messages, out);
+}
+
+// Each class's object under the handle of its class number.
+template <class Wrapper>
+uint64_t handleOf() {
+  return static_cast<uint64_t>(protocol::ClassOf<Wrapper>::id);
+}
+
+void createAll(Messages& messages) {
+  for (uint8_t id = 1; id <= 10; ++id) {
+    request(messages, static_cast<uint16_t>(protocol::Control::Create), uint64_t{id}, id);
+  }
+}
+
+// Values that make the library do its work: a device, a few elements, a count of three.
+template <class T>
+T sample() {
+  if constexpr (std::is_same_v<T, String>) {
+    return u"D0";
+  } else if constexpr (std::is_same_v<T, std::vector<OptString>>) {
+    return {u"D0", u"M0", std::nullopt};
+  } else if constexpr (std::is_same_v<T, ErrCheckFlag>) {
+    return ErrCheckFlag::SET_ERR;
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return true;
+  } else if constexpr (std::is_integral_v<T>) {
+    return 3;
+  } else if constexpr (requires(T list) { list.push_back(list.front()); }) {
+    return T(3);
+  } else {
+    return T{};
+  }
+}
+
+template <class Op, std::size_t I>
+using Param = std::remove_cvref_t<std::tuple_element_t<I, typename Op::Params>>;
+template <class Op, std::size_t I>
+using DirectionOf = std::tuple_element_t<I, typename Op::Direction>;
+
+// The value of parameter I in a request, if it travels there (Out values do not; a Peer
+// travels as the handle of its communication object).
+template <class Op, std::size_t I>
+void putParam(protocol::Writer& out) {
+  using Direction = DirectionOf<Op, I>;
+  if constexpr (std::is_same_v<Direction, protocol::Peer>) {
+    protocol::put(out, handleOf<Param<Op, I>>());
+  } else if constexpr (!std::is_same_v<Direction, protocol::Out>) {
+    protocol::put(out, sample<Param<Op, I>>());
+  }
+}
+
+template <class Op, std::size_t... I>
+void operation(Messages& messages, std::index_sequence<I...> /*positions*/) {
+  constexpr uint32_t sent =
+      (0U + ... + (std::is_same_v<DirectionOf<Op, I>, protocol::Out> ? 0U : 1U));
+  protocol::Writer out(2 + sent);
+  protocol::put(out, Op::number);
+  protocol::put(out, handleOf<typename Op::Wrapper>());
+  (putParam<Op, I>(out), ...);
+  append(messages, out);
+}
+
+template <class Op>
+void operation(Messages& messages) {
+  operation<Op>(messages, std::make_index_sequence<std::tuple_size_v<typename Op::Params>>{});
+}
+
+template <class... Ops>
+void everyOperation(Seeds& seeds, Messages& all, std::tuple<Ops...>* /*operations*/) {
+  (
+      [&] {
+        Messages messages = hello();
+        createAll(messages);
+        operation<Ops>(messages);
+        seeds.add("op-" + std::to_string(Ops::number), messages);
+        operation<Ops>(all);
+      }(),
+      ...);
+}
+
+}  // namespace
+
+void writeSeeds(Seeds& seeds) {
+  const auto create = static_cast<uint16_t>(protocol::Control::Create);
+  const auto release = static_cast<uint16_t>(protocol::Control::Release);
+  const auto echo = static_cast<uint16_t>(protocol::Control::Echo);
+
+  Messages all = hello();
+  createAll(all);
+  everyOperation(seeds, all, static_cast<protocol::op::All*>(nullptr));
+  for (uint64_t handle = 10; handle >= 1; --handle) request(all, release, handle);
+  seeds.add("session-every-operation", all);
+
+  // An attach to a released communication object travels as handle 0.
+  Messages released = hello();
+  request(released, create, uint64_t{1}, uint8_t{1});
+  request(released, create, uint64_t{2}, uint8_t{2});
+  request(released, create, uint64_t{3}, uint8_t{3});
+  request(released, create, uint64_t{4}, uint8_t{4});
+  request(released, release, uint64_t{1});
+  request(released, release, uint64_t{2});
+  request(released, protocol::op::CpuSystemAttach::number, uint64_t{3}, uint64_t{0});
+  request(released, protocol::op::CpuSystemWAttach::number, uint64_t{4}, uint64_t{0});
+  seeds.add("attach-released", released);
+  Messages neverHeld = hello();
+  request(neverHeld, create, uint64_t{3}, uint8_t{3});
+  request(neverHeld, protocol::op::CpuSystemAttach::number, uint64_t{3}, uint64_t{0});
+  seeds.add("attach-never-held", neverHeld);
+
+  Messages echoed = hello();
+  request(echoed, echo, uint64_t{0}, std::vector<uint8_t>{1, 2, 3}, uint32_t{16});
+  seeds.add("echo", echoed);
+
+  // Values at and past what the library and the message limit take.
+  Messages large = hello();
+  createAll(large);
+  request(large, protocol::op::DeviceBlockWRead::number, uint64_t{6}, uint32_t{0xFFFFFFFFU},
+          String(u"D0"), false);
+  request(large, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{8388608},
+          String(u"D0"));
+  request(large, protocol::op::DeviceBlockWrite32::number, uint64_t{5}, String(u"D0"),
+          std::vector<uint32_t>{});
+  request(large, protocol::op::CommunicationWCpuList::number, uint64_t{2}, int32_t{-1},
+          std::vector<CPUINFO>{});
+  seeds.add("sizes-at-limits", large);
+
+  // Refusals, each ending its connection.
+  seeds.add("hello-other-version", hello(2));
+  Messages greeting;
+  protocol::Writer wrongGreeting(2);
+  wrongGreeting.utf8("morvane-agenT");
+  wrongGreeting.unsignedInteger(protocol::kProtocolVersion);
+  append(greeting, wrongGreeting);
+  seeds.add("hello-wrong-greeting", greeting);
+  const auto refused = [&](const std::string& name, auto&& write) {
+    Messages messages = hello();
+    request(messages, create, uint64_t{6}, uint8_t{6});
+    write(messages);
+    seeds.add(name, messages);
+  };
+  refused("operation-15", [&](Messages& m) { request(m, uint16_t{15}, uint64_t{6}); });
+  refused("operation-72", [&](Messages& m) { request(m, uint16_t{72}, uint64_t{6}); });
+  refused("handle-unknown", [&](Messages& m) {
+    request(m, protocol::op::DeviceBlockWIsAccess::number, uint64_t{7});
+  });
+  refused("handle-other-class",
+          [&](Messages& m) { request(m, protocol::op::DeviceBlockIsAccess::number, uint64_t{6}); });
+  refused("create-handle-0", [&](Messages& m) { request(m, create, uint64_t{0}, uint8_t{1}); });
+  refused("create-twice", [&](Messages& m) { request(m, create, uint64_t{6}, uint8_t{6}); });
+  refused("create-class-11", [&](Messages& m) { request(m, create, uint64_t{8}, uint8_t{11}); });
+  refused("release-unknown", [&](Messages& m) { request(m, release, uint64_t{9}); });
+  refused("value-left-over", [&](Messages& m) {
+    request(m, protocol::op::DeviceBlockWIsAccess::number, uint64_t{6}, uint8_t{0});
+  });
+  refused("text-odd-bytes", [&](Messages& m) {
+    request(m, protocol::op::DeviceBlockWRead::number, uint64_t{6}, uint32_t{1},
+            std::vector<uint8_t>{'D', 0, '0'}, false);
+  });
+  refused("elements-odd-bytes", [&](Messages& m) {
+    request(m, protocol::op::DeviceBlockWWrite::number, uint64_t{6}, String(u"D0"), uint32_t{1},
+            std::vector<uint8_t>{1, 2, 3});
+  });
+  refused("length-past-limit", [&](Messages& m) {
+    m.insert(m.end(), {uint8_t{0x01}, uint8_t{0x00}, uint8_t{0x00}, uint8_t{0x04}});
+  });
+}
+
+}  // namespace Morvane::fuzzseeds
