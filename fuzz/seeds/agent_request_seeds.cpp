@@ -56,10 +56,16 @@ void createAll(Messages& messages) {
   }
 }
 
-// Values that make the library do its work: a device, a few elements, a count of three.
+// Values that make the library do its work: a device, a few elements, a count of three, the
+// USB connection of the simulated plant.
 template <class T>
 T sample() {
-  if constexpr (std::is_same_v<T, String>) {
+  if constexpr (std::is_same_v<T, ECMOPEN>) {
+    ECMOPEN open;
+    open.lProtocolType = ProtocolType::USB;
+    open.lpszHostAddress.reset();
+    return open;
+  } else if constexpr (std::is_same_v<T, String>) {
     return u"D0";
   } else if constexpr (std::is_same_v<T, std::vector<OptString>>) {
     return {u"D0", u"M0", std::nullopt};
@@ -109,15 +115,45 @@ void operation(Messages& messages) {
   operation<Op>(messages, std::make_index_sequence<std::tuple_size_v<typename Op::Params>>{});
 }
 
+// The greeting, every class created, both communication objects opened on USB and every other
+// object attached to one of them.
+Messages connected() {
+  Messages messages = hello();
+  createAll(messages);
+  operation<protocol::op::CommunicationOpen>(messages);
+  operation<protocol::op::CommunicationWOpen>(messages);
+  operation<protocol::op::CpuSystemAttach>(messages);
+  operation<protocol::op::CpuSystemWAttach>(messages);
+  operation<protocol::op::DeviceBlockAttach>(messages);
+  operation<protocol::op::DeviceBlockWAttach>(messages);
+  operation<protocol::op::DeviceRandomWAttach>(messages);
+  operation<protocol::op::SpecialUnitWAttach>(messages);
+  return messages;
+}
+
+// Operations that end what connected() set up: last in a session of every operation.
+template <class Op>
+constexpr bool ends() {
+  using namespace protocol::op;
+  return std::is_same_v<Op, CommunicationClose> || std::is_same_v<Op, CommunicationWClose> ||
+         std::is_same_v<Op, CpuSystemDetach> || std::is_same_v<Op, CpuSystemWDetach> ||
+         std::is_same_v<Op, DeviceBlockDetach> || std::is_same_v<Op, DeviceBlockWDetach> ||
+         std::is_same_v<Op, DeviceRandomWDetach> || std::is_same_v<Op, SpecialUnitWDetach>;
+}
+
 template <class... Ops>
 void everyOperation(Seeds& seeds, Messages& all, std::tuple<Ops...>* /*operations*/) {
   (
       [&] {
-        Messages messages = hello();
-        createAll(messages);
+        Messages messages = connected();
         operation<Ops>(messages);
         seeds.add("op-" + std::to_string(Ops::number), messages);
-        operation<Ops>(all);
+        if constexpr (!ends<Ops>()) operation<Ops>(all);
+      }(),
+      ...);
+  (
+      [&] {
+        if constexpr (ends<Ops>()) operation<Ops>(all);
       }(),
       ...);
 }
@@ -129,8 +165,7 @@ void writeSeeds(Seeds& seeds) {
   const auto release = static_cast<uint16_t>(protocol::Control::Release);
   const auto echo = static_cast<uint16_t>(protocol::Control::Echo);
 
-  Messages all = hello();
-  createAll(all);
+  Messages all = connected();
   everyOperation(seeds, all, static_cast<protocol::op::All*>(nullptr));
   for (uint64_t handle = 10; handle >= 1; --handle) request(all, release, handle);
   seeds.add("session-every-operation", all);
@@ -156,8 +191,7 @@ void writeSeeds(Seeds& seeds) {
   seeds.add("echo", echoed);
 
   // Values at and past what the library and the message limit take.
-  Messages large = hello();
-  createAll(large);
+  Messages large = connected();
   request(large, protocol::op::DeviceBlockWRead::number, uint64_t{6}, uint32_t{0xFFFFFFFFU},
           String(u"D0"), false);
   request(large, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{8388608},
@@ -203,6 +237,24 @@ void writeSeeds(Seeds& seeds) {
   refused("elements-odd-bytes", [&](Messages& m) {
     request(m, protocol::op::DeviceBlockWWrite::number, uint64_t{6}, String(u"D0"), uint32_t{1},
             std::vector<uint8_t>{1, 2, 3});
+  });
+  // Payloads that are no message of the protocol: a raw payload after its length prefix.
+  const auto raw = [&](const std::string& name, std::vector<uint8_t> payload) {
+    refused(name, [&](Messages& m) {
+      putU32(m, static_cast<uint32_t>(payload.size()));
+      m.insert(m.end(), payload.begin(), payload.end());
+    });
+  };
+  raw("bytes-after-array", {0x92, 0x33, 0x06, 0x00});
+  raw("never-used-byte", {0x92, 0xc1, 0x06});
+  raw("array-cut-short", {0x93, 0x33});
+  raw("array-count-past-bytes", {0xdd, 0xff, 0xff, 0xff, 0xff, 0x01});
+  raw("number-as-text", {0x92, 0xa1, 0x33, 0x06});
+  raw("number-negative", {0x92, 0xff, 0x06});
+  raw("number-past-16-bits", {0x92, 0xce, 0x00, 0x00, 0x01, 0x00, 0x06});
+  raw("not-an-array", {0x33});
+  refused("signed-past-32-bits", [&](Messages& m) {
+    request(m, protocol::op::SystemWTypeSize::number, uint64_t{10}, int64_t{1} << 40);
   });
   refused("length-past-limit", [&](Messages& m) {
     m.insert(m.end(), {uint8_t{0x01}, uint8_t{0x00}, uint8_t{0x00}, uint8_t{0x04}});

@@ -41,7 +41,7 @@ void writeSeeds(Seeds& seeds) {
     "units": [{"slot": 0, "model": "RJ71GF11", "startIo": 0, "productNumber": "G11R000000000001",
                "serialNumber": "S1R0001", "active": true},
               {"slot": 63, "model": "RJ71EN71 E+CCIEF", "startIo": 65535, "active": false}],
-    "deviceSizes": {"D": 18432, "ZR": 65536, "M": 1},
+    "deviceSizes": {"D": 18432, "ZR": 65536, "M": 16},
     "memory": {"D0": [1, 2, 3, 4], "M0": [1, 0, 1, 1], "ZR65535": [65535], "W1F": [4660]},
     "rules": [{"counter": "D200", "step": -65535}, {"ramp": "D201", "from": 0, "to": 1000,
                "step": 10}, {"copy": "X0", "to": "Y0", "invert": true}, {"counter": "D202"}])"),
@@ -58,10 +58,17 @@ void writeSeeds(Seeds& seeds) {
   seeds.add("device-size-most", plant(cpu(R"("deviceSizes": {"ZR": 1048576})")));
   seeds.add("device-size-past", plant(cpu(R"("deviceSizes": {"ZR": 1048577})")));
   seeds.add("device-size-zero", plant(cpu(R"("deviceSizes": {"D": 0})")));
-  seeds.add("device-cells-past",
-            plant(cpu(R"("deviceSizes": {"D": 1048576, "W": 1048576, "R": 1048576,
+  const std::string most = R"("deviceSizes": {"D": 1048576, "W": 1048576, "R": 1048576,
     "ZR": 1048576, "M": 1048576, "L": 1048576, "B": 1048576, "X": 1048576, "Y": 1048576,
-    "SM": 1048576, "SD": 1048576, "F": 1048576})")));
+    "SM": 1048576, "SD": 1048576, "F": 1048576})";
+  seeds.add("device-cells-past", plant(cpu(most) + ", " + cpu(most, "second")));
+  seeds.add("series-unknown", R"({"cpus": [{"id": "a", "series": "FX", "model": "M"}]})");
+  seeds.add("key-with-slash-and-tilde", plant(cpu(R"("deviceSizes": {"D~/1": 5})")));
+  seeds.add("faults-every-kind", plant(cpu(""), R"("faults": {"busyReplies": 0, "delayMs": 0,
+    "dropAfterCalls": 1, "rules": [
+      {"operation": "open", "result": -1},
+      {"operation": "readSystemInformation", "malformed": "cutShort", "fromCall": 2, "times": 3},
+      {"operation": "productNumberTable", "malformed": "tableHeader"}]})"));
   seeds.add("device-unknown", plant(cpu(R"("deviceSizes": {"QQ": 5})")));
   seeds.add("memory-last-cell", plant(cpu(R"("deviceSizes": {"D": 100}, "memory": {"D99": [7]})")));
   seeds.add("memory-past-end",

@@ -81,6 +81,7 @@ void writeSeeds(Seeds& seeds) {
   seeds.add("two-blocks", answer(kPlain, 2, 65, 65, two));
   seeds.add("short-status", answer(kPlain, 3, 64, 65, two));
   seeds.add("short-xy", answer(kPlain, 3, 65, 64, two));
+  seeds.add("blocks-short-of-65-words", answer(kPlain, 3, 2, 2, {}, false));
   seeds.add("chain-unclosed", answer(kPlain, 3, 65, 65, two, false));
   std::vector<uint8_t> cut = answer(kPlain, 3, 65, 65, {{0, "0123456789ABCDEF", "R04CPU"}}, false);
   cut.resize(cut.size() - 4);
