@@ -1,12 +1,12 @@
 // The reference that an attached object holds on its communication object.
 #include "com/working_object.h"
 
-#include "foundation/slot.h"
+#include "kit/call.h"
 
 namespace Morvane::sim::com {
 
 void Attachment::attach(void* communication, std::shared_ptr<Connection> connection) {
-  foundation::call(communication, interfaces::unknown::AddRef);
+  kit::call(communication, interfaces::unknown::AddRef);
   detach();
   communication_ = communication;
   connection_ = std::move(connection);
@@ -15,7 +15,7 @@ void Attachment::attach(void* communication, std::shared_ptr<Connection> connect
 bool Attachment::detach() {
   if (communication_ == nullptr) return false;
   connection_.reset();
-  foundation::call(std::exchange(communication_, nullptr), interfaces::unknown::Release);
+  kit::call(std::exchange(communication_, nullptr), interfaces::unknown::Release);
   return true;
 }
 

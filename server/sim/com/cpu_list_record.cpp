@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "com/texts.h"
-#include "foundation/bytes.h"
+#include "kit/record_fields.h"
 
 namespace Morvane::sim::com {
 namespace {
@@ -58,8 +58,8 @@ void putUnicodeCpuListRecord(std::span<uint8_t> record, const CpuListEntry& entr
                              const char16_t* label, const char16_t* comment) {
   putHead(record, kUnicodeCpuListRecord, entry);
   putText<UnicodeText>(record.subspan(kModelName, kUnicodeNameLength), entry.modelName);
-  foundation::putAddress(record, kUnicodeLabel, label);
-  foundation::putAddress(record, kUnicodeComment, comment);
+  kit::putAddress(record, kUnicodeLabel, label);
+  kit::putAddress(record, kUnicodeComment, comment);
 }
 
 }  // namespace Morvane::sim::com

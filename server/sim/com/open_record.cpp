@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "com/fields.h"
 #include "com/texts.h"
+#include "kit/record_fields.h"
 
 namespace Morvane::sim::com {
 namespace {
@@ -35,10 +35,8 @@ template <class Kind>
 std::optional<OpenRequest> readOpenRecord(const uint8_t* record) {
   if (record == nullptr) return std::nullopt;
   const std::span fields(record, kRecordSize);
-  if (fieldAt(fields, kSize).u32() != kRecordSize) return std::nullopt;
-  const auto i32 = [&fields](std::size_t offset) {
-    return static_cast<int32_t>(fieldAt(fields, offset).u32());
-  };
+  if (kit::u32At(fields, kSize) != kRecordSize) return std::nullopt;
+  const auto i32 = [&fields](std::size_t offset) { return kit::i32At(fields, offset); };
   OpenRequest request;
   request.cpuType = i32(kCpuType);
   request.unitType = i32(kUnitType);
@@ -46,8 +44,7 @@ std::optional<OpenRequest> readOpenRecord(const uint8_t* record) {
   request.timeOut = i32(kTimeOut);
   request.destinationPort = i32(kDestinationPort);
   if (request.protocolType == kProtocolTcp || request.protocolType == kProtocolUdp) {
-    const auto* host =
-        static_cast<const typename Kind::Unit*>(fieldAt(fields, kHostAddress).address());
+    const auto* host = kit::addressAt<const typename Kind::Unit>(fields, kHostAddress);
     request.hostAddress = textAt<Kind>(host, kMostHostUnits);
   }
   return request;

@@ -3,9 +3,8 @@
 
 #include <span>
 
-#include "com/fields.h"
 #include "com/texts.h"
-#include "foundation/bytes.h"
+#include "kit/record_fields.h"
 
 namespace Morvane::sim::com {
 namespace {
@@ -67,7 +66,7 @@ Words startIoBlock(const BasePositions& positions) {
 std::vector<uint8_t> productEntryBody(const BasePosition& position) {
   // After E: the mark, 20 bytes, the product number, the model text and its NUL.
   std::vector<uint8_t> body(kEntryHead + kProductNumberLength - 2, 0);
-  foundation::putU16(body, 0, kPresentMark);
+  kit::putU16(body, 0, kPresentMark);
   const auto product = fieldText<AnsiText>(position.productNumber, kProductNumberLength + 1);
   std::copy(product.begin(), product.end(), body.begin() + (kEntryHead - 2));
   const auto model = fieldText<AnsiText>(position.model, 256);
@@ -108,11 +107,10 @@ Words blockFor(uint16_t number, const BasePositions& positions) {
 
 std::optional<std::vector<uint16_t>> readRequestNumbers(int32_t count, const uint8_t* records) {
   if (count < 0 || count > kMostRequests || (count > 0 && records == nullptr)) return std::nullopt;
-  const auto size = kRequestSize * static_cast<std::size_t>(count);
-  foundation::ByteReader bytes(std::span(records, size));
+  const std::span requests(records, kRequestSize * static_cast<std::size_t>(count));
   std::vector<uint16_t> numbers;
-  while (bytes.holds(kRequestSize))
-    numbers.push_back(fieldAt(bytes.take(kRequestSize).bytes(), kNumber).u16());
+  for (std::size_t at = 0; at < requests.size(); at += kRequestSize)
+    numbers.push_back(kit::u16At(requests.subspan(at, kRequestSize), kNumber));
   return numbers;
 }
 
@@ -134,15 +132,15 @@ std::vector<uint8_t> systemInformationAnswer(const std::vector<uint16_t>& number
 }
 
 void miscountBlocks(std::vector<uint8_t>& answer) {
-  foundation::putU16(answer, 0, static_cast<uint16_t>(fieldAt(answer, 0).u16() + 1));
+  kit::putU16(answer, 0, static_cast<uint16_t>(kit::u16At(answer, 0) + 1));
 }
 
 void cutInsideLastBlock(std::vector<uint8_t>& answer) {
-  const uint16_t blocks = fieldAt(answer, 0).u16();
+  const uint16_t blocks = kit::u16At(answer, 0);
   if (blocks == 0) return;
   std::size_t lengthAt = 2;
   for (uint16_t block = 1; block < blocks; ++block)
-    lengthAt += 2 + 2 * std::size_t{fieldAt(answer, lengthAt).u16()};
+    lengthAt += 2 + 2 * std::size_t{kit::u16At(answer, lengthAt)};
   const std::size_t body = lengthAt + 2;
   answer.resize(body + (answer.size() - body) / 2);
 }

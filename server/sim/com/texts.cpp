@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/code_page.h"
+
 namespace Morvane::sim::com {
 namespace {
 
@@ -87,7 +89,9 @@ std::string utf8FromUtf16(std::u16string_view text) {
 template <>
 std::optional<std::string> textAt<AnsiText>(const char* address, std::size_t mostUnits) {
   if (address == nullptr) return std::nullopt;
-  const auto text = AnsiText::decode(boundedView(address, mostUnits));
+  const auto bytes = boundedView(address, mostUnits);
+  if (bytes.empty()) return std::string();
+  const auto text = platform::ansiToUtf16(bytes);
   return text ? utf8FromUtf16(*text) : std::string();
 }
 
@@ -97,27 +101,55 @@ std::optional<std::string> textAt<UnicodeText>(const char16_t* address, std::siz
   return utf8FromUtf16(boundedView(address, mostUnits));
 }
 
-template <>
-std::string fieldText<AnsiText>(std::string_view utf8, std::size_t fieldUnits) {
-  auto text = AnsiText::encode(utf16FromUtf8(utf8)).value_or(std::string());
-  if (fieldUnits == 0) return {};
-  // Cut between characters: never the lead byte of a pair without its trail byte.
-  if (text.size() >= fieldUnits) text.resize(AnsiText::wholeLength(text.substr(0, fieldUnits - 1)));
-  return text;
+namespace {
+
+// One character (one code point's UTF-16 units) in the kind's units; false when the code page
+// refuses it.
+bool encodeCharacter(std::u16string_view character, std::string& out) {
+  return platform::utf16ToAnsi(character, out);
+}
+bool encodeCharacter(std::u16string_view character, std::u16string& out) {
+  out.assign(character);
+  return true;
 }
 
-template <>
-std::u16string fieldText<UnicodeText>(std::string_view utf8, std::size_t fieldUnits) {
-  auto text = utf16FromUtf8(utf8);
-  if (fieldUnits == 0) return {};
-  if (text.size() >= fieldUnits) {
-    // Cut between characters: never a high surrogate without its low one.
-    std::size_t kept = fieldUnits - 1;
-    if (kept > 0 && text[kept - 1] >= 0xD800 && text[kept - 1] < 0xDC00) --kept;
-    text.resize(kept);
-  }
-  return text;
+// The UTF-16 units of the code point that starts at `at`, advancing `at`.
+std::u16string_view nextCharacter(std::u16string_view text, std::size_t& at) {
+  const bool pair = at + 1 < text.size() && text[at] >= 0xD800 && text[at] < 0xDC00 &&
+                    text[at + 1] >= 0xDC00 && text[at + 1] < 0xE000;
+  const std::size_t units = pair ? 2 : 1;
+  const auto character = text.substr(at, units);
+  at += units;
+  return character;
 }
+
+// Whole characters of `text` while they fit into `mostUnits` units: each character is encoded
+// on its own, so a cut never falls inside one, whatever the code page's lead bytes.
+template <class Unit>
+std::optional<std::basic_string<Unit>> wholeCharactersWithin(std::u16string_view text,
+                                                             std::size_t mostUnits) {
+  std::basic_string<Unit> out;
+  std::basic_string<Unit> character;
+  for (std::size_t at = 0; at < text.size();) {
+    if (!encodeCharacter(nextCharacter(text, at), character)) return std::nullopt;
+    if (out.size() + character.size() > mostUnits) break;
+    out += character;
+  }
+  return out;
+}
+
+}  // namespace
+
+template <class Kind>
+std::basic_string<typename Kind::Unit> fieldText(std::string_view utf8, std::size_t fieldUnits) {
+  using Unit = typename Kind::Unit;
+  if (fieldUnits == 0) return {};
+  return wholeCharactersWithin<Unit>(utf16FromUtf8(utf8), fieldUnits - 1)
+      .value_or(std::basic_string<Unit>());
+}
+
+template std::string fieldText<AnsiText>(std::string_view, std::size_t);
+template std::u16string fieldText<UnicodeText>(std::string_view, std::size_t);
 
 template <>
 void putText<AnsiText>(std::span<uint8_t> field, std::string_view utf8) {

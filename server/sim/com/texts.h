@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/text.h"
-
 namespace Morvane::sim::com {
 
-using foundation::AnsiText;
-using foundation::UnicodeText;
+// The two text kinds of the server's interfaces: 8-bit text in the calling thread's ANSI code
+// page (the classes without W), and UTF-16 (the W classes).
+struct AnsiText {
+  using Unit = char;
+};
+struct UnicodeText {
+  using Unit = char16_t;
+};
 
 // The model keeps its texts as UTF-8; the library's texts are UTF-16 or ANSI.
 std::u16string utf16FromUtf8(std::string_view text);
@@ -25,8 +29,10 @@ std::string utf8FromUtf16(std::u16string_view text);
 template <class Kind>
 std::optional<std::string> textAt(const typename Kind::Unit* address, std::size_t mostUnits);
 
-// `text` in the kind's units, cut so that it and its NUL fit into `fieldUnits` units. An ANSI
-// text that the code page cannot hold comes out empty.
+// `text` in the kind's units, cut so that it and its NUL fit into `fieldUnits` units. The cut
+// falls between characters: never inside a two-byte character of the code page nor between
+// the halves of a UTF-16 surrogate pair. An ANSI text that the code page cannot hold comes out
+// empty.
 template <class Kind>
 std::basic_string<typename Kind::Unit> fieldText(std::string_view utf8, std::size_t fieldUnits);
 

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "com/fields.h"
 #include "com/texts.h"
-#include "foundation/bytes.h"
+#include "kit/record_fields.h"
 
 namespace Morvane::sim::com {
 namespace {
@@ -59,14 +58,14 @@ void putProductNumberTable(std::span<uint8_t> table, const std::vector<ProductEn
   const auto count = std::min(entries.size(), kMostProductEntries);
   auto words = static_cast<uint16_t>(kHeaderWords + kWordsPerEntry * count);
   if (header == ProductTableHeader::WrongWordCount) words = 2;
-  foundation::putU16(table, kWordCount, words);
-  foundation::putU16(table, kEntryCount, static_cast<uint16_t>(count));
-  foundation::putU16(table, kWordsPerEntryAt,
-                     header == ProductTableHeader::WrongEntrySize ? uint16_t{9} : kWordsPerEntry);
+  kit::putU16(table, kWordCount, words);
+  kit::putU16(table, kEntryCount, static_cast<uint16_t>(count));
+  kit::putU16(table, kWordsPerEntryAt,
+              header == ProductTableHeader::WrongEntrySize ? uint16_t{9} : kWordsPerEntry);
   for (std::size_t k = 0; k < count; ++k) {
     const auto entry = table.subspan(kFirstEntry + kProductEntrySize * k, kProductEntrySize);
-    foundation::putU16(entry, 0, entries[k].slot);
-    foundation::putU16(entry, 2, entries[k].startIo);
+    kit::putU16(entry, 0, entries[k].slot);
+    kit::putU16(entry, 2, entries[k].startIo);
     putFullField(entry.subspan(4, kProductNumberLength), entries[k].productNumber);
   }
 }
@@ -76,8 +75,8 @@ namespace {
 std::optional<std::span<uint8_t>> unitEntries(const uint8_t* record) {
   if (record == nullptr) return std::nullopt;
   const std::span<const uint8_t> fields(record, kUnitRecordSize);
-  const auto held = static_cast<int32_t>(fieldAt(fields, kUnitCount).u32());
-  auto* buffer = lentBufferAt(fields, kUnitBuffer);
+  const auto held = kit::i32At(fields, kUnitCount);
+  auto* buffer = kit::addressAt<uint8_t>(fields, kUnitBuffer);
   if (held < 0 || held > static_cast<int32_t>(kMostSlots) || (held > 0 && buffer == nullptr)) {
     return std::nullopt;
   }
@@ -105,12 +104,12 @@ bool putUnitInformation(uint8_t* record, const std::vector<UnitEntry>& units) {
 bool putSystemConstruction(uint8_t* record, const std::vector<UnitEntry>& units) {
   if (record == nullptr) return false;
   const std::span<const uint8_t> fields(record, kConstructionSize);
-  const auto slots = static_cast<int32_t>(fieldAt(fields, kSlots).u32());
-  auto* table = lentBufferAt(fields, kStartIoTable);
+  const auto slots = kit::i32At(fields, kSlots);
+  auto* table = kit::addressAt<uint8_t>(fields, kStartIoTable);
   if (slots < 0 || slots > static_cast<int32_t>(kMostSlots) || table == nullptr) return false;
   const std::span values(table, 2 * static_cast<std::size_t>(slots));
   for (std::size_t i = 0; i < static_cast<std::size_t>(slots); ++i) {
-    foundation::putU16(values, 2 * i, i < units.size() ? units[i].startIo : uint16_t{0xFFFF});
+    kit::putU16(values, 2 * i, i < units.size() ? units[i].startIo : uint16_t{0xFFFF});
   }
   return true;
 }
