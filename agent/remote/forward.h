@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include <morvane/detail/factory.h>
 #include <morvane/detail/server_object.h>
 #include <morvane/morvane.h>
 
@@ -18,18 +19,6 @@
 #include "protocol/operations.h"
 #include "protocol/values.h"
 #include "remote/channel.h"
-
-namespace Morvane::detail {
-
-// Makes the wrappers, whose adopting constructors are private.
-struct Factory {
-  template <class Wrapper>
-  static std::unique_ptr<Wrapper> adopt(ServerObject object) {
-    return std::unique_ptr<Wrapper>(new Wrapper(std::move(object)));
-  }
-};
-
-}  // namespace Morvane::detail
 
 namespace Morvane::remote {
 

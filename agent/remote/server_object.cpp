@@ -1,11 +1,11 @@
 // The wrapper's one member in a client: the token of its object in the agent. Releasing it asks
 // the agent to release the server object; a connection that has ended has released it already.
+#include <morvane/detail/message.h>
 #include <morvane/detail/server_object.h>
 #include <morvane/errors.h>
 
 #include <string>
 
-#include "foundation/operation.h"
 #include "protocol/operations.h"
 #include "protocol/values.h"
 #include "remote/channel.h"
@@ -30,7 +30,7 @@ void ServerObject::release() noexcept {
 
 void ServerObject::throwReleased(const char* className, const char* operation) {
   throw ObjectReleasedError(
-      foundation::messageFor({className, operation}, "the object has been disposed"));
+      detail::messageFor(className, operation, "the object has been disposed"));
 }
 
 }  // namespace Morvane::detail

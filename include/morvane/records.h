@@ -241,3 +241,5 @@ class Const {
 };
 
 }  // namespace Morvane
+
+#include <morvane/detail/records.h>

@@ -18,7 +18,7 @@ MRVCommunication::MRVCommunication(detail::ServerObject object) : _pESComm(std::
 MRVCommunication::~MRVCommunication() = default;
 
 int32_t MRVCommunication::CreateCommunication(std::unique_ptr<MRVCommunication>& pMRVComm) {
-  return detail::Factory::create<interfaces::ESCommunication>(pMRVComm);
+  return foundation::create<interfaces::ESCommunication>(pMRVComm);
 }
 
 void MRVCommunication::Dispose() { _pESComm.release(); }

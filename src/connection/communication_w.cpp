@@ -18,7 +18,7 @@ MRVCommunicationW::MRVCommunicationW(detail::ServerObject object) : _pESCommW(st
 MRVCommunicationW::~MRVCommunicationW() = default;
 
 int32_t MRVCommunicationW::CreateCommunicationW(std::unique_ptr<MRVCommunicationW>& pMRVCommW) {
-  return detail::Factory::create<interfaces::ESCommunicationW>(pMRVCommW);
+  return foundation::create<interfaces::ESCommunicationW>(pMRVCommW);
 }
 
 void MRVCommunicationW::Dispose() { _pESCommW.release(); }

@@ -62,7 +62,7 @@ MRVCpuSystem::MRVCpuSystem(detail::ServerObject object) : _pESCpuSys(std::move(o
 MRVCpuSystem::~MRVCpuSystem() = default;
 
 int32_t MRVCpuSystem::CreateCpuSystem(std::unique_ptr<MRVCpuSystem>& pMRVCpuSys) {
-  return detail::Factory::create<interfaces::ESCpuSystem>(pMRVCpuSys);
+  return foundation::create<interfaces::ESCpuSystem>(pMRVCpuSys);
 }
 
 void MRVCpuSystem::Dispose() { _pESCpuSys.release(); }

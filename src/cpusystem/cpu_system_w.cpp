@@ -33,7 +33,7 @@ MRVCpuSystemW::MRVCpuSystemW(detail::ServerObject object) : _pESCpuSysW(std::mov
 MRVCpuSystemW::~MRVCpuSystemW() = default;
 
 int32_t MRVCpuSystemW::CreateCpuSystemW(std::unique_ptr<MRVCpuSystemW>& pMRVCpuSysW) {
-  return detail::Factory::create<interfaces::ESCpuSystemW>(pMRVCpuSysW);
+  return foundation::create<interfaces::ESCpuSystemW>(pMRVCpuSysW);
 }
 
 void MRVCpuSystemW::Dispose() { _pESCpuSysW.release(); }

@@ -19,7 +19,7 @@ MRVDeviceBlock::MRVDeviceBlock(detail::ServerObject object) : _pESDevBlk(std::mo
 MRVDeviceBlock::~MRVDeviceBlock() = default;
 
 int32_t MRVDeviceBlock::CreateDeviceBlock(std::unique_ptr<MRVDeviceBlock>& pMRVDevBlk) {
-  return detail::Factory::create<interfaces::ESDeviceBlock>(pMRVDevBlk);
+  return foundation::create<interfaces::ESDeviceBlock>(pMRVDevBlk);
 }
 
 void MRVDeviceBlock::Dispose() { _pESDevBlk.release(); }

@@ -26,7 +26,7 @@ MRVDeviceBlockW::MRVDeviceBlockW(detail::ServerObject object) : _pESDevBlkW(std:
 MRVDeviceBlockW::~MRVDeviceBlockW() = default;
 
 int32_t MRVDeviceBlockW::CreateDeviceBlockW(std::unique_ptr<MRVDeviceBlockW>& pMRVDevBlkW) {
-  return detail::Factory::create<interfaces::ESDeviceBlockW>(pMRVDevBlkW);
+  return foundation::create<interfaces::ESDeviceBlockW>(pMRVDevBlkW);
 }
 
 void MRVDeviceBlockW::Dispose() { _pESDevBlkW.release(); }

@@ -31,7 +31,7 @@ MRVDeviceRandomW::MRVDeviceRandomW(detail::ServerObject object) : _pESDevRndW(st
 MRVDeviceRandomW::~MRVDeviceRandomW() = default;
 
 int32_t MRVDeviceRandomW::CreateDeviceRandomW(std::unique_ptr<MRVDeviceRandomW>& pMRVDevRndW) {
-  return detail::Factory::create<interfaces::ESDeviceRandomW>(pMRVDevRndW);
+  return foundation::create<interfaces::ESDeviceRandomW>(pMRVDevRndW);
 }
 
 void MRVDeviceRandomW::Dispose() { _pESDevRndW.release(); }

@@ -1,6 +1,8 @@
 // Which operation is at work, for the messages of the errors that it raises.
 #pragma once
 
+#include <morvane/detail/message.h>
+
 #include <string>
 #include <string_view>
 
@@ -13,9 +15,7 @@ struct Operation {
 
 // "Class::Operation: what", the form of every error message of the library.
 inline std::string messageFor(Operation operation, std::string_view what) {
-  std::string message(operation.className);
-  message.append("::").append(operation.name).append(": ").append(what);
-  return message;
+  return detail::messageFor(operation.className, operation.name, what);
 }
 
 }  // namespace Morvane::foundation

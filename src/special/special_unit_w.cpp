@@ -28,7 +28,7 @@ MRVSpecialUnitW::MRVSpecialUnitW(detail::ServerObject object) : _pESSpUnW(std::m
 MRVSpecialUnitW::~MRVSpecialUnitW() = default;
 
 int32_t MRVSpecialUnitW::CreateSpecialUnitW(std::unique_ptr<MRVSpecialUnitW>& pMRVSpUnW) {
-  return detail::Factory::create<interfaces::ESSpecialUnitW>(pMRVSpUnW);
+  return foundation::create<interfaces::ESSpecialUnitW>(pMRVSpUnW);
 }
 
 void MRVSpecialUnitW::Dispose() { _pESSpUnW.release(); }

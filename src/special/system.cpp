@@ -17,7 +17,7 @@ MRVSystem::MRVSystem(detail::ServerObject object) : _pESSys(std::move(object)) {
 MRVSystem::~MRVSystem() = default;
 
 int32_t MRVSystem::CreateSystem(std::unique_ptr<MRVSystem>& pMRVSys) {
-  return detail::Factory::create<interfaces::ESSystem>(pMRVSys);
+  return foundation::create<interfaces::ESSystem>(pMRVSys);
 }
 
 void MRVSystem::Dispose() { _pESSys.release(); }

@@ -17,7 +17,7 @@ MRVSystemW::MRVSystemW(detail::ServerObject object) : _pESSysW(std::move(object)
 MRVSystemW::~MRVSystemW() = default;
 
 int32_t MRVSystemW::CreateSystemW(std::unique_ptr<MRVSystemW>& pMRVSysW) {
-  return detail::Factory::create<interfaces::ESSystemW>(pMRVSysW);
+  return foundation::create<interfaces::ESSystemW>(pMRVSysW);
 }
 
 void MRVSystemW::Dispose() { _pESSysW.release(); }

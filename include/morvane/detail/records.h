@@ -1,10 +1,15 @@
 // The behaviour of the public records: the CpuName rule, connection parameters from a found
-// CPU, and the little-endian readers of Util.
-#include <morvane/records.h>
+// CPU, and the little-endian readers of Util. Inline, so that the library and the 64-bit client
+// share one definition with no target of its own. Not for callers: <morvane/records.h>
+// includes it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
 
 namespace Morvane {
 
-void CPUINFO::CpuName(const String& value) {
+inline void CPUINFO::CpuName(const String& value) {
   if (value.empty()) return;
   cpuName = value;
   switch (value.front()) {
@@ -23,9 +28,9 @@ void CPUINFO::CpuName(const String& value) {
   }
 }
 
-namespace {
+namespace detail {
 
-int32_t defaultCpuType(SeriesType series) {
+inline int32_t defaultCpuType(SeriesType series) {
   switch (series) {
     case SeriesType::IQR:
       return 0x1001;
@@ -38,7 +43,7 @@ int32_t defaultCpuType(SeriesType series) {
   }
 }
 
-UnitType unitTypeFor(SeriesType series, ConnectType connect) {
+inline UnitType unitTypeFor(SeriesType series, ConnectType connect) {
   const bool ether = connect == ConnectType::Ether;
   const bool usb = connect == ConnectType::Usb;
   if (!ether && !usb) return UnitType::NON;
@@ -54,11 +59,11 @@ UnitType unitTypeFor(SeriesType series, ConnectType connect) {
   }
 }
 
-}  // namespace
+}  // namespace detail
 
-ECMOPEN::ECMOPEN(const CPUINFO& cpuInfo)
-    : lCpuType(cpuInfo.CpuType != 0 ? cpuInfo.CpuType : defaultCpuType(cpuInfo.SeriesType)),
-      lUnitType(unitTypeFor(cpuInfo.SeriesType, cpuInfo.ConnectType)) {
+inline ECMOPEN::ECMOPEN(const CPUINFO& cpuInfo)
+    : lCpuType(cpuInfo.CpuType != 0 ? cpuInfo.CpuType : detail::defaultCpuType(cpuInfo.SeriesType)),
+      lUnitType(detail::unitTypeFor(cpuInfo.SeriesType, cpuInfo.ConnectType)) {
   if (cpuInfo.ConnectType == ConnectType::Usb) {
     lProtocolType = ProtocolType::USB;
     lDestinationPortNumber = 0;
@@ -70,12 +75,12 @@ ECMOPEN::ECMOPEN(const CPUINFO& cpuInfo)
   }
 }
 
-uint16_t Util::getUShort(const uint8_t* buff, int32_t seek) {
+inline uint16_t Util::getUShort(const uint8_t* buff, int32_t seek) {
   const uint8_t* at = buff + seek;
   return static_cast<uint16_t>(at[0] + 256U * at[1]);
 }
 
-uint32_t Util::getUnsigend(const uint8_t* buff, int32_t seek) {
+inline uint32_t Util::getUnsigend(const uint8_t* buff, int32_t seek) {
   const uint8_t* at = buff + seek;
   return ((static_cast<uint32_t>(at[3]) * 256U + at[2]) * 256U + at[1]) * 256U + at[0];
 }
