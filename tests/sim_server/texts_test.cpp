@@ -12,7 +12,7 @@ namespace {
 // A plant whose first CPU on the Ethernet carries the label and comment of the case.
 class TextCut : public ::testing::Test {
  protected:
-  std::vector<CPUINFO> listWith(const std::string& label, const std::string& comment) {
+  static std::vector<CPUINFO> listWith(const std::string& label, const std::string& comment) {
     auto description = sim::Plant::defaultDescription();
     auto cpu = std::find_if(description.cpus.begin(), description.cpus.end(),
                             [](const sim::CpuDescription& each) { return each.ipAddress; });
