@@ -141,6 +141,12 @@ constexpr bool ends() {
          std::is_same_v<Op, DeviceRandomWDetach> || std::is_same_v<Op, SpecialUnitWDetach>;
 }
 
+// Every operation once after `messages`, in table order.
+template <class... Ops>
+void eachOnce(Messages& messages, std::tuple<Ops...>* /*operations*/) {
+  (operation<Ops>(messages), ...);
+}
+
 template <class... Ops>
 void everyOperation(Seeds& seeds, Messages& all, std::tuple<Ops...>* /*operations*/) {
   (
@@ -169,6 +175,32 @@ void writeSeeds(Seeds& seeds) {
   everyOperation(seeds, all, static_cast<protocol::op::All*>(nullptr));
   for (uint64_t handle = 10; handle >= 1; --handle) request(all, release, handle);
   seeds.add("session-every-operation", all);
+
+  // Every operation on objects never attached, and on objects whose communication objects the
+  // client released.
+  Messages unattached = hello();
+  createAll(unattached);
+  eachOnce(unattached, static_cast<protocol::op::All*>(nullptr));
+  seeds.add("session-unattached", unattached);
+  Messages orphaned = connected();
+  request(orphaned, release, uint64_t{1});
+  request(orphaned, release, uint64_t{2});
+  eachOnce(orphaned, static_cast<protocol::op::All*>(nullptr));
+  seeds.add("session-communication-released", orphaned);
+
+  // The library's refusals of its own kinds: a TCP open without a host address (a null
+  // reference), one with an address too short, a negative SLMP size (a length error).
+  Messages refusals = connected();
+  ECMOPEN noAddress;
+  noAddress.lProtocolType = ProtocolType::TCPIP;
+  noAddress.lpszHostAddress.reset();
+  request(refusals, protocol::op::CommunicationWOpen::number, uint64_t{2}, noAddress);
+  ECMOPEN shortAddress;
+  shortAddress.lProtocolType = ProtocolType::UDPIP;
+  shortAddress.lpszHostAddress = std::vector<uint8_t>{1, 2};
+  request(refusals, protocol::op::CommunicationOpen::number, uint64_t{1}, shortAddress);
+  request(refusals, protocol::op::SpecialUnitWData::number, uint64_t{8}, int32_t{0}, int32_t{-1});
+  seeds.add("library-refusals", refusals);
 
   // An attach to a released communication object travels as handle 0.
   Messages released = hello();
