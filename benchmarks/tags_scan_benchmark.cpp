@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -34,39 +35,28 @@ std::vector<std::string> readScenario(const char* path) {
   return addresses;
 }
 
-// The fewest calls for the words the tags need, by a search over every way of cutting each
-// device's needed words into blocks: a block spans at most maxBlock words and leaves no gap of
-// more than maxGap unread words inside; a block spanning 1, 2 or 4 words may instead be an entry
-// of a random read (up to maxRandomEntries entries a call). Searched per device: the fewest
-// blocks that are not entries, and among those the fewest entries; then the cheaper of that
-// (entries packed into random reads) and blocks alone.
-struct Bound {
-  uint64_t blocksAlone = 0;
-  uint64_t blocks = 0;
-  uint64_t entries = 0;
-};
-
-Bound searchDevice(const std::vector<uint32_t>& words, const tags::PlanRules& rules) {
+// (b), the fewest calls any packing can make, bounded from below by a search of its own over
+// every way of cutting each device's needed words into pieces: a block spans at most maxBlock
+// words and leaves no gap of more than maxGap unread words inside it; an entry of a random read
+// covers up to four words from where it starts, and a random read holds maxRandomEntries
+// entries. Priced at 1 a block and `price` an entry, the cheapest cut of a device costs
+// g(price); a packing with B blocks and k random reads has at most k x maxRandomEntries entries,
+// so B >= sum g(price) - price x k x maxRandomEntries for every price, and its calls B + k are
+// at least the best such bound over the prices tried, for the best k.
+double cheapestCut(const std::vector<uint32_t>& words, const tags::PlanRules& rules, double price) {
   const std::size_t n = words.size();
-  constexpr uint64_t kNone = UINT64_MAX / 4;
-  std::vector<uint64_t> alone(n + 1, kNone);
-  std::vector<std::pair<uint64_t, uint64_t>> mixed(n + 1, {kNone, kNone});
-  alone[0] = 0;
-  mixed[0] = {0, 0};
+  std::vector<double> cost(n + 1, 1e300);
+  cost[0] = 0;
   for (std::size_t end = 1; end <= n; ++end) {
-    // Blocks words[first .. end-1], growing backwards while the rules allow.
     for (std::size_t first = end; first-- > 0;) {
       if (first + 1 < end && words[first + 1] - words[first] - 1 > rules.maxGap) break;
       const uint32_t span = words[end - 1] - words[first] + 1;
       if (span > rules.maxBlock) break;
-      alone[end] = std::min(alone[end], alone[first] + 1);
-      const bool entry = rules.randomRead && (span == 1 || span == 2 || span == 4);
-      const auto candidate = entry ? std::pair{mixed[first].first, mixed[first].second + 1}
-                                   : std::pair{mixed[first].first + 1, mixed[first].second};
-      mixed[end] = std::min(mixed[end], candidate);
+      cost[end] = std::min(cost[end], cost[first] + 1);
+      if (rules.randomRead && span <= 4) cost[end] = std::min(cost[end], cost[first] + price);
     }
   }
-  return {alone[n], mixed[n].first, mixed[n].second};
+  return cost[n];
 }
 
 uint64_t fewestCalls(const std::vector<tags::Address>& addresses, const tags::PlanRules& rules) {
@@ -75,16 +65,32 @@ uint64_t fewestCalls(const std::vector<tags::Address>& addresses, const tags::Pl
     const tags::Window window = tags::windowOf(address);
     for (uint32_t w = 0; w < window.words; ++w) needed[window.family].insert(window.firstWord + w);
   }
-  Bound total;
-  for (const auto& [family, words] : needed) {
-    const Bound bound = searchDevice(std::vector<uint32_t>(words.begin(), words.end()), rules);
-    total.blocksAlone += bound.blocksAlone;
-    total.blocks += bound.blocks;
-    total.entries += bound.entries;
+  std::vector<std::vector<uint32_t>> devices;
+  std::size_t words = 0;
+  for (const auto& [family, set] : needed) {
+    devices.emplace_back(set.begin(), set.end());
+    words += set.size();
   }
-  const uint64_t randomCalls =
-      (total.entries + rules.maxRandomEntries - 1) / rules.maxRandomEntries;
-  return std::min(total.blocksAlone, total.blocks + randomCalls);
+  const auto total = [&](double price) {
+    double sum = 0;
+    for (const auto& device : devices) sum += cheapestCut(device, rules, price);
+    return sum;
+  };
+  std::vector<std::pair<double, double>> priced;  // price, sum g(price)
+  for (int step = 0; step <= 400; ++step) {
+    const double price = step / 400.0;
+    priced.emplace_back(price, total(price));
+  }
+  const double blocksAlone = total(1e9);
+  uint64_t best = static_cast<uint64_t>(std::llround(blocksAlone));
+  const uint64_t capacity = rules.maxRandomEntries;
+  for (uint64_t k = 1; k <= words / capacity + 1 && rules.randomRead; ++k) {
+    double bound = 0;
+    for (const auto& [price, sum] : priced)
+      bound = std::max(bound, sum - price * static_cast<double>(k * capacity));
+    best = std::min(best, k + static_cast<uint64_t>(std::ceil(bound - 1e-9)));
+  }
+  return best;
 }
 
 // (a): one block read per tag through the library, for one scan.

@@ -15,7 +15,11 @@ struct Block {
   uint32_t firstWord;
   uint32_t words;
   std::vector<std::size_t> tags;
+  // An entry that reads past the end of the block it came from (a quad word over its last three
+  // words) places only the words of that block: the next block places the others.
+  uint32_t placedWords = 0;  // 0: all its words
   uint32_t end() const { return firstWord + words; }
+  uint32_t placedEnd() const { return firstWord + (placedWords == 0 ? words : placedWords); }
 };
 
 // The words of one device that tags need, as runs [first, end) sorted and merged.
@@ -108,12 +112,8 @@ std::string_view kindName(RandomKind kind) {
 std::pair<uint32_t, Piece> pieceOf(const Window& window, const Block& block, uint32_t call,
                                    uint32_t element) {
   const uint32_t first = std::max(window.firstWord, block.firstWord);
-  const uint32_t end = std::min(window.firstWord + window.words, block.end());
+  const uint32_t end = std::min(window.firstWord + window.words, block.placedEnd());
   return {first, Piece{call, element + first - block.firstWord, end - first}};
-}
-
-bool fitsRandomRead(const Block& block) {
-  return block.words == 1 || block.words == 2 || block.words == 4;
 }
 
 // The blocks of every device in the order of the device table, each with the tags it holds.
@@ -144,16 +144,80 @@ std::vector<Block> blocksFor(const std::vector<Window>& windows, const PlanRules
   return blocks;
 }
 
-// The small blocks that go into random reads: all of them when that saves calls, else none.
-std::vector<const Block*> smallBlocks(const std::vector<Block>& blocks, const PlanRules& rules) {
-  std::vector<const Block*> small;
-  if (!rules.randomRead) return small;
-  for (const Block& block : blocks)
-    if (fitsRandomRead(block)) small.push_back(&block);
-  const std::size_t randomCalls =
-      (small.size() + rules.maxRandomEntries - 1) / rules.maxRandomEntries;
-  if (randomCalls >= small.size()) small.clear();
-  return small;
+// The entries of a random read that cover a block's needed words, each as a block of its own:
+// from the first word not yet covered, a quad word when one of the next three words is needed
+// too (a double word where a quad word would pass the device's end), a double word when the
+// next one is, else a word. Each entry holds the tags whose windows it meets.
+std::vector<Block> entriesOver(const Block& block, const std::vector<Window>& windows) {
+  std::vector<bool> needed(block.words, false);
+  for (std::size_t tag : block.tags) {
+    const uint32_t first = std::max(windows[tag].firstWord, block.firstWord);
+    const uint32_t end = std::min(windows[tag].firstWord + windows[tag].words, block.end());
+    for (uint32_t w = first; w < end; ++w) needed[w - block.firstWord] = true;
+  }
+  const uint32_t deviceWords =
+      block.family->kind == DeviceKind::Bit ? block.family->size / 16 : block.family->size;
+  std::vector<Block> entries;
+  for (uint32_t w = 0; w < block.words;) {
+    if (!needed[w]) {
+      ++w;
+      continue;
+    }
+    uint32_t last = 0;
+    for (uint32_t k = 1; k < 4 && w + k < block.words; ++k)
+      if (needed[w + k]) last = k;
+    uint32_t span = last == 0 ? 1 : last == 1 ? 2 : 4;
+    if (block.firstWord + w + span > deviceWords) span = std::min<uint32_t>(span, 2);
+    Block entry{block.family, block.firstWord + w, span, {}, std::min(span, block.words - w)};
+    for (std::size_t tag : block.tags)
+      if (windows[tag].firstWord < entry.placedEnd() &&
+          windows[tag].firstWord + windows[tag].words > entry.firstWord)
+        entry.tags.push_back(tag);
+    entries.push_back(std::move(entry));
+    w += span;
+  }
+  return entries;
+}
+
+// Which blocks become entries of random reads: those that need the fewest entries first, as
+// many as make the fewest calls in all (the blocks left, and one random read for every
+// maxRandomEntries entries). Their entries, in the order of the blocks.
+std::vector<Block> randomEntries(std::vector<Block>& blocks, const std::vector<Window>& windows,
+                                 const PlanRules& rules) {
+  if (!rules.randomRead) return {};
+  std::vector<std::vector<Block>> covers;
+  covers.reserve(blocks.size());
+  for (const Block& block : blocks) covers.push_back(entriesOver(block, windows));
+  std::vector<std::size_t> order(blocks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return covers[a].size() < covers[b].size();
+  });
+  std::size_t best = 0;
+  std::size_t bestCalls = blocks.size();
+  std::size_t entries = 0;
+  for (std::size_t taken = 1; taken <= order.size(); ++taken) {
+    entries += covers[order[taken - 1]].size();
+    const std::size_t calls =
+        blocks.size() - taken + (entries + rules.maxRandomEntries - 1) / rules.maxRandomEntries;
+    if (calls < bestCalls) {
+      bestCalls = calls;
+      best = taken;
+    }
+  }
+  std::vector<bool> chosen(blocks.size(), false);
+  for (std::size_t i = 0; i < best; ++i) chosen[order[i]] = true;
+  std::vector<Block> gathered;
+  std::vector<Block> kept;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (!chosen[i]) {
+      kept.push_back(std::move(blocks[i]));
+      continue;
+    }
+    for (Block& entry : covers[i]) gathered.push_back(std::move(entry));
+  }
+  blocks = std::move(kept);
+  return gathered;
 }
 
 // Makes a plan's calls and places each tag's pieces in them.
@@ -251,11 +315,13 @@ Plan::Plan(std::span<const Address> addresses, const PlanRules& rules) {
   std::vector<Window> windows;
   windows.reserve(addresses.size());
   for (const Address& address : addresses) windows.push_back(windowOf(address));
-  const std::vector<Block> blocks = blocksFor(windows, checked);
-  const std::vector<const Block*> small = smallBlocks(blocks, checked);
+  std::vector<Block> blocks = blocksFor(windows, checked);
+  const std::vector<Block> entries = randomEntries(blocks, windows, checked);
+  std::vector<const Block*> small;
+  small.reserve(entries.size());
+  for (const Block& entry : entries) small.push_back(&entry);
   Builder builder(windows, calls_, placements_);
-  for (const Block& block : blocks)
-    if (std::find(small.begin(), small.end(), &block) == small.end()) builder.addBlock(block);
+  for (const Block& block : blocks) builder.addBlock(block);
   for (std::size_t from = 0; from < small.size(); from += checked.maxRandomEntries) {
     const std::size_t to = std::min(small.size(), from + checked.maxRandomEntries);
     builder.addRandom(std::span(small).subspan(from, to - from), addresses);

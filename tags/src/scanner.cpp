@@ -91,6 +91,7 @@ struct Scanner::State {
     SteadyClock::time_point due{};
     std::shared_ptr<const GroupPlanData> plan;
     bool dirty = true;
+    SteadyClock::time_point lastEarlyScan{};  // the last scan brought forward by an add
   };
   struct Subscription {
     bool wholeGroup = false;
@@ -125,6 +126,7 @@ struct Scanner::State {
   GroupId nextGroup = 1;
   SubscriptionId nextSubscription = 1;
   bool stopRequested = false;
+  bool rescheduled = false;  // a group's due time moved: the thread looks again
   bool connected = false;
   std::thread thread;
   std::thread::id threadId;
@@ -488,8 +490,9 @@ void Scanner::State::run() {
         }
       }
       if (!next || soonest > SteadyClock::now()) {
+        rescheduled = false;
         wake.wait_until(lock, next ? soonest : SteadyClock::now() + std::chrono::seconds(1),
-                        [this] { return stopRequested || !writes.empty(); });
+                        [this] { return stopRequested || !writes.empty() || rescheduled; });
         continue;
       }
     }
@@ -522,7 +525,8 @@ GroupId Scanner::addGroup(std::chrono::milliseconds period) {
     throw std::invalid_argument("a group's period must be at least 1 ms");
   const std::scoped_lock lock(state_->mutex);
   const GroupId id = state_->nextGroup++;
-  state_->groups[id] = State::Group{period, SteadyClock::now(), nullptr, true};
+  state_->groups[id] = State::Group{period, SteadyClock::now(), nullptr, true, {}};
+  state_->rescheduled = true;
   state_->wake.notify_all();
   return id;
 }
@@ -535,7 +539,16 @@ TagId Scanner::add(std::string_view text, GroupId group) {
     throw std::invalid_argument("no group " + std::to_string(group));
   const TagId id = state_->nextTag++;
   state_->tags[id] = State::Tag{address, std::string(text), group, Reading{}};
-  found->second.dirty = true;
+  State::Group& into = found->second;
+  into.dirty = true;
+  // The group's next scan comes now, so that the tag has its first value within a period; at
+  // most once a period, so that tags added one after another do not make the scans back to back.
+  const auto now = SteadyClock::now();
+  if (into.due > now && now - into.lastEarlyScan >= into.period) {
+    into.due = now;
+    into.lastEarlyScan = now;
+    state_->rescheduled = true;
+  }
   state_->wake.notify_all();
   return id;
 }

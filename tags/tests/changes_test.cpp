@@ -63,7 +63,9 @@ TEST_F(ScannerTest, ChangesBeyondTheDeadbandAreDelivered) {
 }
 
 TEST_F(ScannerTest, QualityChangesGoIntoTheQueue) {
-  Scanner scanner(options());
+  ScannerOptions blocksOnly = options();
+  blocksOnly.rules.randomRead = false;
+  Scanner scanner(blocksOnly);
   const GroupId group = scanner.addGroup(2ms);
   const TagId tag = scanner.add("D0:u16[20]", group);
   const TagId other = scanner.add("ZR0:u16[20]", group);

@@ -71,18 +71,26 @@ TEST(Plan, CallsForEachRule) {
        rules(0, 960, true),
        "random M0:word D9:word\n"},
       {"a lone small block stays a block", {"D0"}, rules(0, 960, true), "block D0 x1\n"},
-      {"three words fit no entry",
+      {"three words read as a quad word",
        {"D0:u16[3]", "D100:u16[3]"},
        rules(0, 960, true),
-       "block D0 x3\nblock D100 x3\n"},
-      {"small blocks beside a large one",
-       {"D0:u16[100]", "D500", "ZR7:f32"},
+       "random D0:qword D100:qword\n"},
+      {"a run gathered when that makes fewer calls",
+       {"D0:u16[8]", "D500", "ZR7:f32"},
        rules(4, 960, true),
+       "random D500:word ZR7:dword D0:qword D4:qword\n"},
+      {"a run kept as a block when its entries cost more calls",
+       {"D0:u16[100]", "D500", "ZR7:f32"},
+       rules(4, 960, true, 4),
        "block D0 x100\nrandom D500:word ZR7:dword\n"},
       {"random reads at their entry limit",
        {"D0", "D10", "D20"},
        rules(0, 960, true, 2),
-       "random D0:word D10:word\nrandom D20:word\n"},
+       "block D20 x1\nrandom D0:word D10:word\n"},
+      {"a quad word past its block places only the block's words",
+       {"M0:u16[3]", "M48:u16"},
+       rules(0, 3, true),
+       "random M48:word M0:qword\n"},
       {"the largest block of all",
        {"D0:u16[3]", "D18431"},
        rules(UINT32_MAX, UINT32_MAX),
@@ -258,6 +266,7 @@ TEST(Plan, EveryTagReadsWhatMemoryHoldsUnderAnyRules) {
         EXPECT_LE(call.entries.size(), chosen.maxRandomEntries);
       }
     }
+    SCOPED_TRACE(plan.text());
     const auto rows = memory.rows(plan);
     for (std::size_t i = 0; i < addresses.size(); ++i) {
       SCOPED_TRACE(texts[i]);

@@ -49,9 +49,9 @@ TEST_F(ScannerTest, ReadsTagsOfEveryKind) {
     EXPECT_EQ(scanner.reading(tags[i]).values, cases[i].values);
     EXPECT_GT(scanner.reading(tags[i]).time.time_since_epoch().count(), 0);
   }
-  // One block of D; the small blocks of X, M and ZR in one random read.
+  // One random read of them all: fewer calls than four blocks.
   EXPECT_EQ(scanner.plan(group).plan.text(),
-            "block D0 x21\nrandom X10:word M0:dword ZR100:dword\n");
+            "random X10:word D20:word M0:dword ZR100:dword D0:qword D4:qword D8:qword\n");
   scanner.stop();
   EXPECT_FALSE(scanner.connected());
 }
@@ -92,6 +92,17 @@ TEST_F(ScannerTest, TagsAddedAndRemovedWhileScanning) {
   EXPECT_TRUE(scanner.reading(added).good());
 }
 
+TEST_F(ScannerTest, ATagAddedWhileScanningIsReadBeforeTheNextPeriod) {
+  Scanner scanner(options());
+  const GroupId slow = scanner.addGroup(60s);
+  const TagId first = scanner.add("D0", slow);
+  scanner.start();
+  ASSERT_TRUE(waitFor([&] { return scanner.reading(first).good(); }));
+  const TagId added = scanner.add("D1", slow);
+  EXPECT_TRUE(waitFor([&] { return scanner.reading(added).good(); }));
+  EXPECT_EQ(scanner.statistics().scans, 2U);
+}
+
 // A plant fault and which of the tags it leaves bad: the D block, or the points and scattered
 // words of the random read.
 struct Fault {
@@ -126,9 +137,12 @@ TEST_F(ScannerTest, AFailedCallMarksOnlyTheTagsItCovers) {
   set("D100", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
   set("D500", {55});
   set("ZR7", {77});
+  // Two entries a random read: the block of ten words stays a block.
+  ScannerOptions chosen = options();
+  chosen.rules.maxRandomEntries = 2;
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
-    Scanner scanner(options());
+    Scanner scanner(chosen);
     const GroupId group = scanner.addGroup(5ms);
     const TagId block = scanner.add("D100:u16[10]", group);
     const TagId word = scanner.add("D500", group);

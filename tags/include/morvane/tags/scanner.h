@@ -141,7 +141,8 @@ class Scanner {
   /// A new group scanned every `period` (at least 1 ms).
   /// @throws std::invalid_argument for a period below 1 ms.
   GroupId addGroup(std::chrono::milliseconds period);
-  /// Adds a tag at the address `text` to `group`; it is in the group's next scan.
+  /// Adds a tag at the address `text` to `group`. It is in the group's next scan, which an add
+  /// brings forward to now (at most once a period), so that it has its first value at once.
   /// @throws AddressError for an address that parseAddress() refuses, std::invalid_argument for
   ///         an unknown group; nothing is added then.
   TagId add(std::string_view text, GroupId group);
