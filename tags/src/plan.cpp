@@ -144,17 +144,23 @@ std::vector<Block> blocksFor(const std::vector<Window>& windows, const PlanRules
   return blocks;
 }
 
-// The entries of a random read that cover a block's needed words, each as a block of its own:
-// from the first word not yet covered, a quad word when one of the next three words is needed
-// too (a double word where a quad word would pass the device's end), a double word when the
-// next one is, else a word. Each entry holds the tags whose windows it meets.
-std::vector<Block> entriesOver(const Block& block, const std::vector<Window>& windows) {
+// The words of a block that its tags read.
+std::vector<bool> neededWords(const Block& block, const std::vector<Window>& windows) {
   std::vector<bool> needed(block.words, false);
   for (std::size_t tag : block.tags) {
     const uint32_t first = std::max(windows[tag].firstWord, block.firstWord);
     const uint32_t end = std::min(windows[tag].firstWord + windows[tag].words, block.end());
     for (uint32_t w = first; w < end; ++w) needed[w - block.firstWord] = true;
   }
+  return needed;
+}
+
+// The entries of a random read that cover a block's needed words, each as a block of its own:
+// from the first word not yet covered, a quad word when one of the next three words is needed
+// too (a double word where a quad word would pass the device's end), a double word when the
+// next one is, else a word. Each entry holds the tags whose windows it meets.
+std::vector<Block> entriesOver(const Block& block, const std::vector<Window>& windows) {
+  const std::vector<bool> needed = neededWords(block, windows);
   const uint32_t deviceWords =
       block.family->kind == DeviceKind::Bit ? block.family->size / 16 : block.family->size;
   std::vector<Block> entries;

@@ -9,11 +9,13 @@
 //   between them is at most PlanRules::maxGap (reading a few words is cheaper than a second
 //   call), and never beyond PlanRules::maxBlock words; a run longer than that is split over
 //   several blocks.
-// - With PlanRules::randomRead, blocks of 1, 2 or 4 words are gathered, whatever their device,
-//   into random reads of at most PlanRules::maxRandomEntries entries when that makes fewer calls
-//   (at least two such blocks): a block of one word that holds one point of a bit device as its
-//   only tag becomes a bit entry, any other block a word, double word or quad word entry from
-//   its first word.
+// - With PlanRules::randomRead, blocks become entries of random reads, whatever their device,
+//   when that makes fewer calls. A block is covered by the fewest entries of its needed words:
+//   from the first word not yet covered, a quad word when one of the next three is needed too,
+//   a double word when the next is, else a word (a block of one word whose only tag is one point
+//   of a bit device: a bit entry). The blocks needing the fewest entries go first, as many as
+//   make the fewest calls in all: the blocks left, and one random read for every
+//   PlanRules::maxRandomEntries entries.
 // The plan is a value: the same tags and rules always give the same calls.
 #pragma once
 
