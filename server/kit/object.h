@@ -16,6 +16,10 @@
 // here, and under stdcall the callee pops its own arguments, so an entry that does not know
 // their size cannot return to its caller with the stack intact.
 //
+// A derived class that declares `static constexpr int32_t kAnswerWhenThrown` has every answer
+// that throws answer that code instead, so that no exception leaves a call; without it an
+// exception passes to the caller.
+//
 // IUnknown: QueryInterface answers IUnknown and Interface::interfaceId; AddRef and Release count
 // atomically. A derived class may hide queryInterface, addRef or release to do more (calling the
 // base's), and may declare
@@ -132,7 +136,15 @@ class Object {
   struct Entries<interfaces::Slot<Result(Arguments...)>> {
     template <std::size_t Number>
     static Result MORVANE_STDCALL answered(void* self, Arguments... arguments) {
-      return behind(self).answer(At<Number>{}, arguments...);
+      if constexpr (requires { Derived::kAnswerWhenThrown; }) {
+        try {
+          return behind(self).answer(At<Number>{}, arguments...);
+        } catch (...) {
+          return static_cast<Result>(Derived::kAnswerWhenThrown);
+        }
+      } else {
+        return behind(self).answer(At<Number>{}, arguments...);
+      }
     }
     template <std::size_t Number>
     static Result MORVANE_STDCALL unanswered(void* /*self*/, Arguments... /*arguments*/) {

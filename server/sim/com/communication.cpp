@@ -28,8 +28,8 @@ Communication<Interface, Kind>::Communication(std::shared_ptr<Plant> plant)
     : plant_(std::move(plant)), connection_(std::make_shared<Connection>(plant_)) {}
 
 template <class Interface, class Kind>
-int32_t Communication<Interface, Kind>::serve(At<Interface::Open.index> /*slot*/,
-                                              const uint8_t* record) {
+int32_t Communication<Interface, Kind>::answer(At<Interface::Open.index> /*slot*/,
+                                               const uint8_t* record) {
   const FaultDecision decision = plant_->beforeCall(Operation::Open);
   if (decision.result != result::ok) return decision.result;
   const auto request = readOpenRecord<Kind>(record);
@@ -42,15 +42,15 @@ int32_t Communication<Interface, Kind>::serve(At<Interface::Open.index> /*slot*/
 }
 
 template <class Interface, class Kind>
-int32_t Communication<Interface, Kind>::serve(At<Interface::Close.index> /*slot*/) {
+int32_t Communication<Interface, Kind>::answer(At<Interface::Close.index> /*slot*/) {
   const FaultDecision decision = plant_->beforeCall(Operation::Close);
   if (decision.result != result::ok) return decision.result;
   return connection_->close();
 }
 
 template <class Interface, class Kind>
-int32_t Communication<Interface, Kind>::serve(At<Interface::SearchCpuListOnEther.index> /*slot*/,
-                                              int32_t /*timeOut*/, int32_t* count) {
+int32_t Communication<Interface, Kind>::answer(At<Interface::SearchCpuListOnEther.index> /*slot*/,
+                                               int32_t /*timeOut*/, int32_t* count) {
   const FaultDecision decision = plant_->beforeCall(Operation::SearchCpuList);
   if (decision.result != result::ok) return decision.result;
   if (count == nullptr) return result::invalidArgument;
@@ -61,8 +61,8 @@ int32_t Communication<Interface, Kind>::serve(At<Interface::SearchCpuListOnEther
 // Fills up to `count` records, never more, and those only; records past the CPUs found stay as
 // the caller lent them.
 template <class Interface, class Kind>
-int32_t Communication<Interface, Kind>::serve(At<Interface::GetCpuListOnEther.index> /*slot*/,
-                                              int32_t count, uint8_t* records) {
+int32_t Communication<Interface, Kind>::answer(At<Interface::GetCpuListOnEther.index> /*slot*/,
+                                               int32_t count, uint8_t* records) {
   const FaultDecision decision = plant_->beforeCall(Operation::GetCpuList);
   if (decision.result != result::ok) return decision.result;
   if (count < 0 || (count > 0 && records == nullptr)) return result::invalidArgument;

@@ -22,11 +22,11 @@ class Communication : public Object<Interface, Communication<Interface, Kind>> {
 
   const std::shared_ptr<Connection>& connection() const { return connection_; }
 
-  int32_t serve(At<Interface::Open.index> /*slot*/, const uint8_t* record);
-  int32_t serve(At<Interface::Close.index> /*slot*/);
-  int32_t serve(At<Interface::SearchCpuListOnEther.index> /*slot*/, int32_t timeOut,
-                int32_t* count);
-  int32_t serve(At<Interface::GetCpuListOnEther.index> /*slot*/, int32_t count, uint8_t* records);
+  int32_t answer(At<Interface::Open.index> /*slot*/, const uint8_t* record);
+  int32_t answer(At<Interface::Close.index> /*slot*/);
+  int32_t answer(At<Interface::SearchCpuListOnEther.index> /*slot*/, int32_t timeOut,
+                 int32_t* count);
+  int32_t answer(At<Interface::GetCpuListOnEther.index> /*slot*/, int32_t count, uint8_t* records);
 
  private:
   std::shared_ptr<Plant> plant_;

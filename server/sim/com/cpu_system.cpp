@@ -61,8 +61,8 @@ void putName(typename Kind::Unit* buffer, const std::string& model) {
 
 }  // namespace
 
-int32_t AnsiCpuSystem::serve(At<ESCpuSystem::CheckCPUType.index> /*slot*/, int32_t /*zero*/,
-                             int32_t* cpuType, char* name) {
+int32_t AnsiCpuSystem::answer(At<ESCpuSystem::CheckCPUType.index> /*slot*/, int32_t /*zero*/,
+                              int32_t* cpuType, char* name) {
   return through(Operation::CheckCpuType, [&](CpuIndex cpu, const FaultDecision&) {
     if (name == nullptr) return result::invalidArgument;
     const CpuDescription& described = plant().cpu(cpu);
@@ -72,8 +72,8 @@ int32_t AnsiCpuSystem::serve(At<ESCpuSystem::CheckCPUType.index> /*slot*/, int32
   });
 }
 
-int32_t AnsiCpuSystem::serve(At<ESCpuSystem::GetSystemConstruction.index> /*slot*/,
-                             uint8_t* record) {
+int32_t AnsiCpuSystem::answer(At<ESCpuSystem::GetSystemConstruction.index> /*slot*/,
+                              uint8_t* record) {
   return through(Operation::SystemConstruction, [&](CpuIndex cpu, const FaultDecision&) {
     return putSystemConstruction(record, unitsBySlot(plant().cpu(cpu))) ? result::ok
                                                                         : result::invalidArgument;
@@ -81,8 +81,8 @@ int32_t AnsiCpuSystem::serve(At<ESCpuSystem::GetSystemConstruction.index> /*slot
 }
 
 // The first record gets the entries of the slots, the second the CPU's own entry.
-int32_t AnsiCpuSystem::serve(At<ESCpuSystem::GetUnitInformation.index> /*slot*/, uint8_t* slots,
-                             uint8_t* single) {
+int32_t AnsiCpuSystem::answer(At<ESCpuSystem::GetUnitInformation.index> /*slot*/, uint8_t* slots,
+                              uint8_t* single) {
   return through(Operation::UnitInformation, [&](CpuIndex cpu, const FaultDecision&) {
     const CpuDescription& described = plant().cpu(cpu);
     const std::vector<UnitEntry> own{{described.model, std::string(), cpuIoNumber}};
@@ -97,8 +97,8 @@ int32_t AnsiCpuSystem::serve(At<ESCpuSystem::GetUnitInformation.index> /*slot*/,
 }
 
 // -1 gives the CPU's entry and every unit's; a slot number gives that slot's unit.
-int32_t AnsiCpuSystem::serve(At<ESCpuSystem::GetProductNumberInformation.index> /*slot*/,
-                             int32_t unitNumber, const int32_t* size, uint8_t* table) {
+int32_t AnsiCpuSystem::answer(At<ESCpuSystem::GetProductNumberInformation.index> /*slot*/,
+                              int32_t unitNumber, const int32_t* size, uint8_t* table) {
   return through(Operation::ProductNumberTable, [&](CpuIndex cpu, const FaultDecision& decision) {
     if (size == nullptr || table == nullptr || *size < static_cast<int32_t>(kProductTableSize)) {
       return result::invalidArgument;
@@ -113,8 +113,9 @@ int32_t AnsiCpuSystem::serve(At<ESCpuSystem::GetProductNumberInformation.index> 
   });
 }
 
-int32_t UnicodeCpuSystem::serve(At<ESCpuSystemW::CheckCPUType.index> /*slot*/, int32_t /*zero*/,
-                                int32_t* cpuType, int32_t* series, void* /*none*/, char16_t* name) {
+int32_t UnicodeCpuSystem::answer(At<ESCpuSystemW::CheckCPUType.index> /*slot*/, int32_t /*zero*/,
+                                 int32_t* cpuType, int32_t* series, void* /*none*/,
+                                 char16_t* name) {
   return through(Operation::CheckCpuType, [&](CpuIndex cpu, const FaultDecision&) {
     if (name == nullptr) return result::invalidArgument;
     const CpuDescription& described = plant().cpu(cpu);
@@ -127,8 +128,8 @@ int32_t UnicodeCpuSystem::serve(At<ESCpuSystemW::CheckCPUType.index> /*slot*/, i
 
 // The answer is built now, from the base as it is, and is ready after the access test has
 // answered busy as often as the plant decides.
-int32_t UnicodeCpuSystem::serve(At<ESCpuSystemW::ReadSystemInformation.index> /*slot*/,
-                                int32_t count, const uint8_t* records) {
+int32_t UnicodeCpuSystem::answer(At<ESCpuSystemW::ReadSystemInformation.index> /*slot*/,
+                                 int32_t count, const uint8_t* records) {
   return through(
       Operation::ReadSystemInformation, [&](CpuIndex cpu, const FaultDecision& decision) {
         const auto numbers = readRequestNumbers(count, records);
@@ -144,8 +145,8 @@ int32_t UnicodeCpuSystem::serve(At<ESCpuSystemW::ReadSystemInformation.index> /*
       });
 }
 
-int32_t UnicodeCpuSystem::serve(At<ESCpuSystemW::GetSystemInformationSize.index> /*slot*/,
-                                int32_t* size) {
+int32_t UnicodeCpuSystem::answer(At<ESCpuSystemW::GetSystemInformationSize.index> /*slot*/,
+                                 int32_t* size) {
   return through(Operation::SystemInformationSize, [&](CpuIndex, const FaultDecision&) {
     if (size == nullptr) return result::invalidArgument;
     if (!answer_) return result::noAnswer;
@@ -156,8 +157,8 @@ int32_t UnicodeCpuSystem::serve(At<ESCpuSystemW::GetSystemInformationSize.index>
 }
 
 // Never writes more than the size on entry says the buffer holds.
-int32_t UnicodeCpuSystem::serve(At<ESCpuSystemW::GetSystemInformationData.index> /*slot*/,
-                                uint8_t* data, int32_t* size) {
+int32_t UnicodeCpuSystem::answer(At<ESCpuSystemW::GetSystemInformationData.index> /*slot*/,
+                                 uint8_t* data, int32_t* size) {
   return through(Operation::SystemInformationData, [&](CpuIndex, const FaultDecision&) {
     if (size == nullptr || data == nullptr) return result::invalidArgument;
     if (!answer_) return result::noAnswer;

@@ -16,15 +16,15 @@ constexpr std::size_t kMostNameUnits = 64;
 // allocated for it.
 constexpr std::size_t kMostElements = std::size_t{1} << 24;
 
-// A block as a request names it: the device text and the elements that `count` covers on it,
-// or the code of a request that names none.
+// A block as a request names it: the device, parsed here once, and the elements that `count`
+// covers on it, or the code of a request that names none.
 struct Block {
   int32_t result = result::ok;
-  std::string device;
+  DeviceAddress device;
   std::size_t elements = 0;
 };
 
-Block refused(int32_t result) { return {result, std::string(), 0}; }
+Block refused(int32_t result) { return {result, DeviceAddress{}, 0}; }
 
 template <class Kind>
 Block blockOf(const typename Kind::Unit* name, uint32_t count, bool hasElements) {
@@ -35,13 +35,13 @@ Block blockOf(const typename Kind::Unit* name, uint32_t count, bool hasElements)
   const std::size_t elements = elementsFor(deviceInfo(parsed.address.code).kind, count);
   if (elements > kMostElements) return refused(result::outOfRange);
   if (elements > 0 && !hasElements) return refused(result::invalidArgument);
-  return {result::ok, *device, elements};
+  return {result::ok, parsed.address, elements};
 }
 
 }  // namespace
 
 template <class Interface, class Kind, class Element, class CommunicationClass>
-int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
+int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::answer(
     At<Interface::ReadDirect.index> /*slot*/, uint32_t count, const typename Kind::Unit* name,
     Element* elements) {
   return this->through(Operation::BlockRead, [&](CpuIndex cpu, const FaultDecision&) {
@@ -54,7 +54,7 @@ int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
 }
 
 template <class Interface, class Kind, class Element, class CommunicationClass>
-int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::serve(
+int32_t DeviceBlock<Interface, Kind, Element, CommunicationClass>::answer(
     At<Interface::WriteDirect.index> /*slot*/, uint32_t count, const typename Kind::Unit* name,
     const Element* elements) {
   return this->through(Operation::BlockWrite, [&](CpuIndex cpu, const FaultDecision&) {

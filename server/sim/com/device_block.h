@@ -18,13 +18,13 @@ class DeviceBlock
   using Base = WorkingObject<Interface, DeviceBlock, CommunicationClass>;
 
  public:
+  using Base::answer;
   using Base::Base;
-  using Base::serve;
 
-  int32_t serve(At<Interface::ReadDirect.index> /*slot*/, uint32_t count,
-                const typename Kind::Unit* name, Element* elements);
-  int32_t serve(At<Interface::WriteDirect.index> /*slot*/, uint32_t count,
-                const typename Kind::Unit* name, const Element* elements);
+  int32_t answer(At<Interface::ReadDirect.index> /*slot*/, uint32_t count,
+                 const typename Kind::Unit* name, Element* elements);
+  int32_t answer(At<Interface::WriteDirect.index> /*slot*/, uint32_t count,
+                 const typename Kind::Unit* name, const Element* elements);
 };
 
 using AnsiDeviceBlock = DeviceBlock<ESDeviceBlock, AnsiText, uint32_t, AnsiCommunication>;

@@ -37,12 +37,12 @@ void copyValues(const std::vector<Value>& values, const Kind<Value>& kind) {
 // The value pointers are written through Kind::values, which the non-const-parameter check does
 // not follow into the aggregates.
 // NOLINTBEGIN(readability-non-const-parameter)
-int32_t DeviceRandom::serve(At<ESDeviceRandomW::ReadDirect.index> /*slot*/, uint32_t bitCount,
-                            uint32_t wordCount, uint32_t dwordCount, uint32_t qwordCount,
-                            const char16_t* bitNames, const char16_t* wordNames,
-                            const char16_t* dwordNames, const char16_t* qwordNames,
-                            int32_t /*errorCheck*/, uint16_t* bitValues, uint16_t* wordValues,
-                            uint32_t* dwordValues, uint64_t* qwordValues) {
+int32_t DeviceRandom::answer(At<ESDeviceRandomW::ReadDirect.index> /*slot*/, uint32_t bitCount,
+                             uint32_t wordCount, uint32_t dwordCount, uint32_t qwordCount,
+                             const char16_t* bitNames, const char16_t* wordNames,
+                             const char16_t* dwordNames, const char16_t* qwordNames,
+                             int32_t /*errorCheck*/, uint16_t* bitValues, uint16_t* wordValues,
+                             uint32_t* dwordValues, uint64_t* qwordValues) {
   return through(Operation::RandomRead, [&](CpuIndex cpu, const FaultDecision&) {
     const Kind<uint16_t> bits{bitCount, bitNames, bitValues};
     const Kind<uint16_t> words{wordCount, wordNames, wordValues};

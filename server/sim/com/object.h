@@ -2,7 +2,8 @@
 // reference count, QueryInterface and the method table; this adds creation with the caller's
 // one reference, the end of the object at its last release, the recognition of an interface
 // pointer as one of its own class, and the count of live objects. A derived class answers each
-// slot with an overload serve(At<slot>, arguments...); no exception leaves a COM call.
+// slot with an overload answer(At<slot>, arguments...), as on the kit; no exception leaves a COM
+// call (kAnswerWhenThrown).
 #pragma once
 
 #include <morvane/sim/result_codes.h>
@@ -52,18 +53,8 @@ class Object : public kit::Object<Interface, Derived> {
     return static_cast<Derived*>(static_cast<Base*>(identity->object));
   }
 
-  // The kit calls this for every slot; the derived class's serve overload answers it.
-  // (Self defers the look-up of serve until a slot is answered, when Derived is complete.)
-  template <std::size_t Index, class... Arguments, class Self = Derived>
-  auto answer(At<Index> slot, Arguments... arguments)
-      -> decltype(std::declval<Self&>().serve(slot, arguments...)) {
-    // An answer that cannot be built (no memory for it) is a call that did not happen.
-    try {
-      return static_cast<Derived*>(this)->serve(slot, arguments...);
-    } catch (...) {
-      return result::invalidArgument;
-    }
-  }
+  // An answer that cannot be built (no memory for it) is a call that did not happen.
+  static constexpr int32_t kAnswerWhenThrown = result::invalidArgument;
 
   void lastReleased() { std::unique_ptr<Derived>(static_cast<Derived*>(this)).reset(); }
 

@@ -12,15 +12,15 @@ constexpr int32_t kMostRequestBytes = 8192;
 
 }  // namespace
 
-int32_t SpecialUnit::serve(At<ESSpecialUnitW::GetLastError.index> /*slot*/) {
+int32_t SpecialUnit::answer(At<ESSpecialUnitW::GetLastError.index> /*slot*/) {
   const FaultDecision decision = plant().beforeCall(Operation::LastError);
   if (decision.result != result::ok) return decision.result;
   return lastError_;
 }
 
 // Takes a copy of the bytes; the caller's memory is not kept.
-int32_t SpecialUnit::serve(At<ESSpecialUnitW::SetSLMPData.index> /*slot*/, int32_t count,
-                           const uint8_t* request) {
+int32_t SpecialUnit::answer(At<ESSpecialUnitW::SetSLMPData.index> /*slot*/, int32_t count,
+                            const uint8_t* request) {
   return remember(through(Operation::SetSlmpRequest, [&](CpuIndex, const FaultDecision&) {
     if (count <= 0 || count > kMostRequestBytes || request == nullptr) {
       return result::invalidArgument;
@@ -31,9 +31,9 @@ int32_t SpecialUnit::serve(At<ESSpecialUnitW::SetSLMPData.index> /*slot*/, int32
 }
 
 // The buffer size is not used: the whole answer is kept for GetSLMPData.
-int32_t SpecialUnit::serve(At<ESSpecialUnitW::SLMPCommandSendRecieve.index> /*slot*/,
-                           int32_t network, int32_t station, int32_t ioNumber,
-                           int32_t /*bufferSize*/) {
+int32_t SpecialUnit::answer(At<ESSpecialUnitW::SLMPCommandSendRecieve.index> /*slot*/,
+                            int32_t network, int32_t station, int32_t ioNumber,
+                            int32_t /*bufferSize*/) {
   return remember(through(Operation::SlmpSendReceive, [&](CpuIndex cpu, const FaultDecision&) {
     if (!request_) return result::noRequest;
     SlmpAnswer exchanged = plant().slmp(cpu, network, station, ioNumber, *request_);
@@ -43,7 +43,7 @@ int32_t SpecialUnit::serve(At<ESSpecialUnitW::SLMPCommandSendRecieve.index> /*sl
   }));
 }
 
-int32_t SpecialUnit::serve(At<ESSpecialUnitW::GetSLMPSize.index> /*slot*/, int32_t* size) {
+int32_t SpecialUnit::answer(At<ESSpecialUnitW::GetSLMPSize.index> /*slot*/, int32_t* size) {
   return remember(through(Operation::SlmpAnswerSize, [&](CpuIndex, const FaultDecision&) {
     if (size == nullptr) return result::invalidArgument;
     if (!answer_) return result::noAnswer;
@@ -54,8 +54,8 @@ int32_t SpecialUnit::serve(At<ESSpecialUnitW::GetSLMPSize.index> /*slot*/, int32
 
 // Copies the answer from `offset` on, never more than `size` bytes, and sets `size` to the
 // bytes copied; `offset` is left as it was.
-int32_t SpecialUnit::serve(At<ESSpecialUnitW::GetSLMPData.index> /*slot*/, const int32_t* offset,
-                           int32_t* size, uint8_t* data) {
+int32_t SpecialUnit::answer(At<ESSpecialUnitW::GetSLMPData.index> /*slot*/, const int32_t* offset,
+                            int32_t* size, uint8_t* data) {
   return remember(through(Operation::SlmpAnswerData, [&](CpuIndex, const FaultDecision&) {
     if (offset == nullptr || size == nullptr || data == nullptr || *size < 0) {
       return result::invalidArgument;

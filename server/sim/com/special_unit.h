@@ -16,15 +16,15 @@ class SpecialUnit : public WorkingObject<ESSpecialUnitW, SpecialUnit, UnicodeCom
  public:
   using WorkingObject::WorkingObject;
 
-  using WorkingObject::serve;
-  int32_t serve(At<ESSpecialUnitW::GetLastError.index> /*slot*/);
-  int32_t serve(At<ESSpecialUnitW::SetSLMPData.index> /*slot*/, int32_t count,
-                const uint8_t* request);
-  int32_t serve(At<ESSpecialUnitW::SLMPCommandSendRecieve.index> /*slot*/, int32_t network,
-                int32_t station, int32_t ioNumber, int32_t bufferSize);
-  int32_t serve(At<ESSpecialUnitW::GetSLMPSize.index> /*slot*/, int32_t* size);
-  int32_t serve(At<ESSpecialUnitW::GetSLMPData.index> /*slot*/, const int32_t* offset,
-                int32_t* size, uint8_t* data);
+  using WorkingObject::answer;
+  int32_t answer(At<ESSpecialUnitW::GetLastError.index> /*slot*/);
+  int32_t answer(At<ESSpecialUnitW::SetSLMPData.index> /*slot*/, int32_t count,
+                 const uint8_t* request);
+  int32_t answer(At<ESSpecialUnitW::SLMPCommandSendRecieve.index> /*slot*/, int32_t network,
+                 int32_t station, int32_t ioNumber, int32_t bufferSize);
+  int32_t answer(At<ESSpecialUnitW::GetSLMPSize.index> /*slot*/, int32_t* size);
+  int32_t answer(At<ESSpecialUnitW::GetSLMPData.index> /*slot*/, const int32_t* offset,
+                 int32_t* size, uint8_t* data);
 
  private:
   int32_t remember(int32_t result) {

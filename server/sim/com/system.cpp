@@ -13,7 +13,7 @@ System<Catalogue>::System(std::shared_ptr<Plant> plant) : plant_(std::move(plant
 }
 
 template <class Catalogue>
-int32_t System<Catalogue>::serve(At<Catalogue::Size.index> /*slot*/, int32_t* size) {
+int32_t System<Catalogue>::answer(At<Catalogue::Size.index> /*slot*/, int32_t* size) {
   const FaultDecision decision = plant_->beforeCall(Operation::CatalogueSize);
   if (decision.result != result::ok) return decision.result;
   if (size == nullptr) return result::invalidArgument;
@@ -22,8 +22,8 @@ int32_t System<Catalogue>::serve(At<Catalogue::Size.index> /*slot*/, int32_t* si
 }
 
 template <class Catalogue>
-int32_t System<Catalogue>::serve(At<Catalogue::Entry.index> /*slot*/, int32_t index, int32_t* code,
-                                 const Unit** name) {
+int32_t System<Catalogue>::answer(At<Catalogue::Entry.index> /*slot*/, int32_t index, int32_t* code,
+                                  const Unit** name) {
   const FaultDecision decision = plant_->beforeCall(Operation::CatalogueEntry);
   if (decision.result != result::ok) return decision.result;
   if (code == nullptr || name == nullptr) return result::invalidArgument;

@@ -35,10 +35,10 @@ class System : public Object<typename Catalogue::Interface, System<Catalogue>> {
  public:
   explicit System(std::shared_ptr<Plant> plant);
 
-  int32_t serve(At<Catalogue::Size.index> /*slot*/, int32_t* size);
+  int32_t answer(At<Catalogue::Size.index> /*slot*/, int32_t* size);
   // An index outside the catalogue writes nothing.
-  int32_t serve(At<Catalogue::Entry.index> /*slot*/, int32_t index, int32_t* code,
-                const Unit** name);
+  int32_t answer(At<Catalogue::Entry.index> /*slot*/, int32_t index, int32_t* code,
+                 const Unit** name);
 
  private:
   std::shared_ptr<Plant> plant_;

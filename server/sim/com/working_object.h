@@ -45,7 +45,7 @@ class WorkingObject : public Object<Interface, Derived> {
 
   // The communication object's pointer, as the library passes it (its IUnknown, the same
   // address); an object of another class, or of another text kind, is refused.
-  int32_t serve(At<Interface::Attach.index> /*slot*/, void* communication) {
+  int32_t answer(At<Interface::Attach.index> /*slot*/, void* communication) {
     const std::lock_guard lock(mutex_);
     const FaultDecision decision = plant_->beforeCall(Operation::Attach);
     if (decision.result != result::ok) return decision.result;
@@ -55,7 +55,7 @@ class WorkingObject : public Object<Interface, Derived> {
     return result::ok;
   }
 
-  int32_t serve(At<Interface::Detach.index> /*slot*/) {
+  int32_t answer(At<Interface::Detach.index> /*slot*/) {
     const std::lock_guard lock(mutex_);
     const FaultDecision decision = plant_->beforeCall(Operation::Detach);
     if (decision.result != result::ok) return decision.result;
@@ -64,7 +64,7 @@ class WorkingObject : public Object<Interface, Derived> {
 
   // Non-zero while an access is under way: once per busy reply that the last request was
   // given, then 0.
-  int32_t serve(At<Interface::IsAccess.index> /*slot*/) {
+  int32_t answer(At<Interface::IsAccess.index> /*slot*/) {
     const std::lock_guard lock(mutex_);
     const FaultDecision decision = plant_->beforeCall(Operation::AccessTest);
     if (decision.result != result::ok) return decision.result;

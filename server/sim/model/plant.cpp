@@ -32,7 +32,8 @@ uint32_t cellsForWords(DeviceCode code, uint32_t words) {
 
 DeviceAddress parsedOrThrow(std::string_view name) {
   const ParsedDevice parsed = parseDeviceName(name);
-  if (parsed.result != 0) throw std::invalid_argument("unknown device name: " + std::string(name));
+  if (parsed.result != result::ok)
+    throw std::invalid_argument("unknown device name: " + std::string(name));
   return parsed.address;
 }
 }  // namespace
@@ -233,23 +234,14 @@ std::vector<CpuIndex> Plant::cpusOnEther() const {
 // --- Device memory ---------------------------------------------------------------------------
 
 namespace {
-// The checks every block access passes before it touches memory.
-struct BlockTarget {
-  int32_t result = 0;
-  DeviceAddress address;
-};
-
-BlockTarget blockTarget(const DeviceMemory& memory, std::string_view device, uint32_t count,
-                        std::size_t elements) {
-  const ParsedDevice parsed = parseDeviceName(device);
-  if (parsed.result != 0) return {parsed.result, {}};
-  if (count == 0) return {0, parsed.address};
-  if (const int32_t range = memory.checkRange(parsed.address, count); range != 0)
-    return {range, {}};
-  if (elements < elementsFor(deviceInfo(parsed.address.code).kind, count)) {
-    return {result::invalidArgument, {}};
-  }
-  return {0, parsed.address};
+// The checks every block access passes before it touches memory: result::ok, or the code that
+// answers the access.
+int32_t checkBlock(const DeviceMemory& memory, DeviceAddress device, uint32_t count,
+                   std::size_t elements) {
+  if (count == 0) return result::ok;
+  if (const int32_t range = memory.checkRange(device, count); range != result::ok) return range;
+  if (elements < elementsFor(deviceInfo(device.code).kind, count)) return result::invalidArgument;
+  return result::ok;
 }
 
 // One name of a random read: where it reads, and how many words (0 for a single point).
@@ -263,15 +255,16 @@ int32_t addRandomItems(const DeviceMemory& memory, const std::vector<std::string
                        uint32_t words, std::vector<RandomItem>& items) {
   for (const std::string& name : names) {
     const ParsedDevice parsed = parseDeviceName(name);
-    if (parsed.result != 0) return parsed.result;
+    if (parsed.result != result::ok) return parsed.result;
     if (words == 0 && deviceInfo(parsed.address.code).kind != DeviceKind::Bit) {
       return result::notABitDevice;
     }
     const uint32_t cells = words == 0 ? 1 : cellsForWords(parsed.address.code, words);
-    if (const int32_t range = memory.checkRange(parsed.address, cells); range != 0) return range;
+    if (const int32_t range = memory.checkRange(parsed.address, cells); range != result::ok)
+      return range;
     items.push_back({parsed.address, words});
   }
-  return 0;
+  return result::ok;
 }
 
 // Reads one item onto the list of its kind: a point, or 1, 2 or 4 words as one value, low word
@@ -293,60 +286,106 @@ void readRandomItem(const DeviceMemory& memory, const RandomItem& item, RandomVa
 }  // namespace
 
 template <class Element>
-int32_t Plant::readBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::readBlockOf(CpuIndex cpu, DeviceAddress device, uint32_t count,
                            std::span<Element> elements) const {
   if (cpu >= state_->cpus.size()) return result::invalidArgument;
   const CpuState& state = *state_->cpus[cpu];
-  const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
-  if (target.result != 0 || count == 0) return target.result;
+  if (const int32_t checked = checkBlock(state.memory, device, count, elements.size());
+      checked != result::ok || count == 0) {
+    return checked;
+  }
   const std::scoped_lock lock(state.mutex);
-  state.memory.read(target.address, count, elements);
+  state.memory.read(device, count, elements);
   return result::ok;
 }
 
 template <class Element>
-int32_t Plant::writeBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::writeBlockOf(CpuIndex cpu, DeviceAddress device, uint32_t count,
                             std::span<const Element> elements) {
   if (cpu >= state_->cpus.size()) return result::invalidArgument;
   CpuState& state = *state_->cpus[cpu];
-  const BlockTarget target = blockTarget(state.memory, device, count, elements.size());
-  if (target.result != 0 || count == 0) return target.result;
+  if (const int32_t checked = checkBlock(state.memory, device, count, elements.size());
+      checked != result::ok || count == 0) {
+    return checked;
+  }
   {
     const std::scoped_lock lock(state.mutex);
-    state.memory.write(target.address, count, elements);
+    state.memory.write(device, count, elements);
   }
-  state_->reactions.written({cpu, target.address, count});
+  state_->reactions.written({cpu, device, count});
   return result::ok;
 }
 
-int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::readBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
                          std::span<uint16_t> elements) const {
   return readBlockOf(cpu, device, count, elements);
 }
 
-int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::readBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
                          std::span<uint32_t> elements) const {
   return readBlockOf(cpu, device, count, elements);
 }
 
-int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::readBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
                          std::span<uint64_t> elements) const {
   return readBlockOf(cpu, device, count, elements);
 }
 
-int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::writeBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
                           std::span<const uint16_t> elements) {
   return writeBlockOf(cpu, device, count, elements);
 }
 
-int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::writeBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
                           std::span<const uint32_t> elements) {
   return writeBlockOf(cpu, device, count, elements);
 }
 
-int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+int32_t Plant::writeBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
                           std::span<const uint64_t> elements) {
   return writeBlockOf(cpu, device, count, elements);
+}
+
+int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                         std::span<uint16_t> elements) const {
+  const ParsedDevice parsed = parseDeviceName(device);
+  if (parsed.result != result::ok) return parsed.result;
+  return readBlockOf(cpu, parsed.address, count, elements);
+}
+
+int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                         std::span<uint32_t> elements) const {
+  const ParsedDevice parsed = parseDeviceName(device);
+  if (parsed.result != result::ok) return parsed.result;
+  return readBlockOf(cpu, parsed.address, count, elements);
+}
+
+int32_t Plant::readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                         std::span<uint64_t> elements) const {
+  const ParsedDevice parsed = parseDeviceName(device);
+  if (parsed.result != result::ok) return parsed.result;
+  return readBlockOf(cpu, parsed.address, count, elements);
+}
+
+int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                          std::span<const uint16_t> elements) {
+  const ParsedDevice parsed = parseDeviceName(device);
+  if (parsed.result != result::ok) return parsed.result;
+  return writeBlockOf(cpu, parsed.address, count, elements);
+}
+
+int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                          std::span<const uint32_t> elements) {
+  const ParsedDevice parsed = parseDeviceName(device);
+  if (parsed.result != result::ok) return parsed.result;
+  return writeBlockOf(cpu, parsed.address, count, elements);
+}
+
+int32_t Plant::writeBlock(CpuIndex cpu, std::string_view device, uint32_t count,
+                          std::span<const uint64_t> elements) {
+  const ParsedDevice parsed = parseDeviceName(device);
+  if (parsed.result != result::ok) return parsed.result;
+  return writeBlockOf(cpu, parsed.address, count, elements);
 }
 
 int32_t Plant::readRandom(CpuIndex cpu, const RandomRequest& request, RandomValues& values) const {
@@ -357,7 +396,8 @@ int32_t Plant::readRandom(CpuIndex cpu, const RandomRequest& request, RandomValu
   for (const auto& [names, words] :
        {std::pair{&request.bits, 0U}, std::pair{&request.words, 1U}, std::pair{&request.dwords, 2U},
         std::pair{&request.qwords, 4U}}) {
-    if (const int32_t code = addRandomItems(state.memory, *names, words, items); code != 0) {
+    if (const int32_t code = addRandomItems(state.memory, *names, words, items);
+        code != result::ok) {
       return code;
     }
   }
@@ -422,7 +462,7 @@ Subscription Plant::onWrite(CpuIndex cpu, std::string_view device, uint32_t coun
                             WriteCallback callback) {
   if (cpu >= state_->cpus.size()) throw std::invalid_argument("no such CPU");
   const DeviceAddress address = parsedOrThrow(device);
-  if (count == 0 || state_->cpus[cpu]->memory.checkRange(address, count) != 0) {
+  if (count == 0 || state_->cpus[cpu]->memory.checkRange(address, count) != result::ok) {
     throw std::invalid_argument("range past the end of the device: " + std::string(device));
   }
   return {weak_from_this(), state_->reactions.addWrite(cpu, address, count, std::move(callback))};

@@ -160,7 +160,21 @@ class Plant : public std::enable_shared_from_this<Plant> {
   // the low 16 bits of each). `elements` must hold at least elementsFor(kind, count) elements
   // (else result::invalidArgument); a read fills exactly that many and leaves the rest alone.
   // Unknown names and ranges past the end get their result code and nothing changes. A count of
-  // 0 does nothing and answers 0.
+  // 0 does nothing and answers result::ok. The server objects give the device parsed (they parse
+  // the name once, where it arrives); the forms with a name parse it first, and an unknown name
+  // answers parseDeviceName's code.
+  int32_t readBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
+                    std::span<uint16_t> elements) const;
+  int32_t readBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
+                    std::span<uint32_t> elements) const;
+  int32_t readBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
+                    std::span<uint64_t> elements) const;
+  int32_t writeBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
+                     std::span<const uint16_t> elements);
+  int32_t writeBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
+                     std::span<const uint32_t> elements);
+  int32_t writeBlock(CpuIndex cpu, DeviceAddress device, uint32_t count,
+                     std::span<const uint64_t> elements);
   int32_t readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
                     std::span<uint16_t> elements) const;
   int32_t readBlock(CpuIndex cpu, std::string_view device, uint32_t count,
@@ -230,10 +244,10 @@ class Plant : public std::enable_shared_from_this<Plant> {
   void unsubscribe(uint64_t id);
   // The block access of every element width.
   template <class Element>
-  int32_t readBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+  int32_t readBlockOf(CpuIndex cpu, DeviceAddress device, uint32_t count,
                       std::span<Element> elements) const;
   template <class Element>
-  int32_t writeBlockOf(CpuIndex cpu, std::string_view device, uint32_t count,
+  int32_t writeBlockOf(CpuIndex cpu, DeviceAddress device, uint32_t count,
                        std::span<const Element> elements);
   std::unique_ptr<State> state_;
 };
