@@ -20,7 +20,7 @@ inline constexpr std::size_t kOpenRecordSize = 128;
 using OpenRecord = std::array<uint8_t, kOpenRecordSize>;
 
 // The host address text, "a.b.c.d": at most 15 characters, held where it is made, so that the
-// conversion context's copy (converted for the ANSI kind) is its only buffer.
+// outgoing text's copy (converted for the ANSI kind) is its only buffer.
 class HostAddressText {
  public:
   // From the first four bytes; only made for TCP/IP and UDP/IP. Throws NullReferenceError for
@@ -49,13 +49,12 @@ int32_t open(const detail::ServerObject& self, foundation::Operation operation,
              const ECMOPEN& ecmOpen) {
   using Text = typename Traits<Interface>::Text;
   void* const server = self.live(operation.className, operation.name);
-  foundation::ConversionContext texts(operation);
-  const void* hostText = nullptr;
+  std::optional<foundation::OutgoingText<Text>> hostText;
   if (sendsHostAddress(ecmOpen.lProtocolType)) {
     const HostAddressText host(ecmOpen.lpszHostAddress, operation);
-    hostText = texts.outgoing<Text>(host.text(), "ecmOpen.lpszHostAddress");
+    hostText.emplace(host.text(), operation, "ecmOpen.lpszHostAddress");
   }
-  const OpenRecord record = buildOpenRecord(ecmOpen, hostText);
+  const OpenRecord record = buildOpenRecord(ecmOpen, hostText ? hostText->c_str() : nullptr);
   return foundation::call(server, Interface::Open, record.data());
 }
 

@@ -1,16 +1,14 @@
 // Text between callers and the server. AnsiText and UnicodeText are the two text kinds, with
-// what differs between them; the conversion context owns the outgoing texts of one operation,
-// and the incoming readers turn server text into strings.
+// what differs between them; OutgoingText is an outgoing text converted for the server and kept
+// for the call, and the incoming readers turn server text into strings.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <forward_list>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include <morvane/records.h>
@@ -65,50 +63,6 @@ struct UnicodeText {
     const bool pairCut = !text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF;
     return text.size() - (pairCut ? 1 : 0);
   }
-};
-
-// Owns every text that one operation converts for the server, from its conversion to the end
-// of the operation, on every path.
-class ConversionContext {
- public:
-  explicit ConversionContext(Operation operation) noexcept : operation_(operation) {}
-  ConversionContext(const ConversionContext&) = delete;
-  ConversionContext& operator=(const ConversionContext&) = delete;
-
-  // A NUL-terminated copy of `text` in the kind's form. Throws std::invalid_argument, naming
-  // `argument`, when the code page refuses a non-empty text.
-  template <class Kind>
-  const typename Kind::Unit* outgoing(std::u16string_view text, const char* argument);
-
-  // As above; an absent string gives a null text pointer.
-  template <class Kind>
-  const typename Kind::Unit* outgoingOrNull(const OptString& text, const char* argument) {
-    return text ? outgoing<Kind>(std::u16string_view(*text), argument) : nullptr;
-  }
-
- private:
-  // The texts of one kind. Neither the context nor a list node ever moves, so every text keeps
-  // its address while the server holds it; the first is kept in place, since most operations
-  // convert a single text and it then needs no node of its own.
-  template <class Unit>
-  struct Texts {
-    std::optional<std::basic_string<Unit>> first;
-    std::forward_list<std::basic_string<Unit>> more;
-
-    // A new empty text, converted into in place.
-    std::basic_string<Unit>& add() {
-      if (!first) return first.emplace();
-      return more.emplace_front();
-    }
-  };
-
-  template <class Unit>
-  Texts<Unit>& store() {
-    return std::get<Texts<Unit>>(texts_);
-  }
-
-  Operation operation_;
-  std::tuple<Texts<char>, Texts<char16_t>> texts_;
 };
 
 // The text up to the first NUL, or all of it when it has none.
@@ -174,24 +128,35 @@ void convertOutgoing(std::u16string_view text, std::basic_string<typename Kind::
   if (!text.empty() && !Kind::encode(text, out)) throwUnconvertible(operation, argument);
 }
 
-// The one outgoing text of an operation that converts no other, converted as
-// ConversionContext::outgoing converts it and kept in place for the call, with no list.
+// An outgoing text: converted for the server when it is made, and kept, in place, for as long
+// as the server may read it (the call). The one way an operation hands a text to the server.
 template <class Kind>
 class OutgoingText {
  public:
   using Unit = typename Kind::Unit;
 
+  // Throws std::invalid_argument, naming `argument`, when the code page refuses a non-empty
+  // text; an empty text needs no conversion.
   OutgoingText(std::u16string_view text, Operation operation, const char* argument) {
     convertOutgoing<Kind>(text, text_, operation, argument);
+  }
+  // As above; an absent string gives a null text pointer.
+  static OutgoingText orNull(const OptString& text, Operation operation, const char* argument) {
+    if (!text) return OutgoingText(Absent{});
+    return OutgoingText(std::u16string_view(*text), operation, argument);
   }
   OutgoingText(const OutgoingText&) = delete;
   OutgoingText& operator=(const OutgoingText&) = delete;
 
-  // NUL-terminated, valid as long as this object.
-  const Unit* c_str() const noexcept { return text_.c_str(); }
+  // NUL-terminated (null for an absent string), valid as long as this object.
+  const Unit* c_str() const noexcept { return absent_ ? nullptr : text_.c_str(); }
 
  private:
+  struct Absent {};
+  explicit OutgoingText(Absent /*absent*/) noexcept : absent_(true) {}
+
   std::basic_string<Unit> text_;
+  bool absent_ = false;
 };
 
 // UTF-16 goes as it is: the copy is made in one step.
@@ -199,15 +164,6 @@ template <>
 inline OutgoingText<UnicodeText>::OutgoingText(std::u16string_view text, Operation /*operation*/,
                                                const char* /*argument*/)
     : text_(text) {}
-
-template <class Kind>
-const typename Kind::Unit* ConversionContext::outgoing(std::u16string_view text,
-                                                       const char* argument) {
-  using Unit = typename Kind::Unit;
-  std::basic_string<Unit>& kept = store<Unit>().add();
-  convertOutgoing<Kind>(text, kept, operation_, argument);
-  return kept.c_str();
-}
 
 template <class Kind>
 inline String incoming(std::basic_string_view<typename Kind::Unit> text, Operation operation,

@@ -36,37 +36,41 @@ TEST(CodePage, CharactersThatTheCodePageLacksBecomeTheDefaultCharacter) {
   EXPECT_EQ(platform::utf16ToAnsi(u"\U0001F600"), "??");
 }
 
-TEST(ConversionContext, OutgoingTextsKeepAbsentEmptyAndContentApart) {
-  ConversionContext texts(kOperation);
+TEST(OutgoingText, KeepsAbsentEmptyAndContentApart) {
   const OptString absent;
-  EXPECT_EQ(texts.outgoingOrNull<AnsiText>(absent, "name"), nullptr);
-  EXPECT_EQ(texts.outgoingOrNull<UnicodeText>(absent, "name"), nullptr);
+  EXPECT_EQ(OutgoingText<AnsiText>::orNull(absent, kOperation, "name").c_str(), nullptr);
+  EXPECT_EQ(OutgoingText<UnicodeText>::orNull(absent, kOperation, "name").c_str(), nullptr);
 
-  const char* emptyAnsi = texts.outgoing<AnsiText>(u"", "name");
-  const char16_t* emptyUnicode = texts.outgoing<UnicodeText>(u"", "name");
-  ASSERT_NE(emptyAnsi, nullptr);
-  ASSERT_NE(emptyUnicode, nullptr);
-  EXPECT_EQ(emptyAnsi[0], '\0');
-  EXPECT_EQ(emptyUnicode[0], u'\0');
+  const OutgoingText<AnsiText> emptyAnsi(u"", kOperation, "name");
+  const auto emptyUnicode = OutgoingText<UnicodeText>::orNull(OptString(u""), kOperation, "name");
+  ASSERT_NE(emptyAnsi.c_str(), nullptr);
+  ASSERT_NE(emptyUnicode.c_str(), nullptr);
+  EXPECT_EQ(emptyAnsi.c_str()[0], '\0');
+  EXPECT_EQ(emptyUnicode.c_str()[0], u'\0');
 
-  const char* ansi = texts.outgoing<AnsiText>(u"D\u20AC\u0100%\\", "name");
-  EXPECT_EQ(std::string(ansi), "D\x80?%\\");
-  const char16_t* unicode = texts.outgoing<UnicodeText>(u"D\u0100\U0001F600", "name");
-  EXPECT_EQ(std::u16string(unicode), u"D\u0100\U0001F600");
-  // Earlier texts stay where they were while later ones are added.
-  EXPECT_EQ(emptyAnsi[0], '\0');
-  EXPECT_EQ(std::string(ansi), "D\x80?%\\");
+  const OutgoingText<AnsiText> ansi(u"D\u20AC\u0100%\\", kOperation, "name");
+  EXPECT_EQ(std::string(ansi.c_str()), "D\x80?%\\");
+  const OutgoingText<UnicodeText> unicode(u"D\u0100\U0001F600", kOperation, "name");
+  EXPECT_EQ(std::u16string(unicode.c_str()), u"D\u0100\U0001F600");
+  const auto present = OutgoingText<AnsiText>::orNull(OptString(u"Q\u20AC"), kOperation, "name");
+  EXPECT_EQ(std::string(present.c_str()), "Q\x80");
+  // Earlier texts stay where they were while later ones are made.
+  EXPECT_EQ(emptyAnsi.c_str()[0], '\0');
+  EXPECT_EQ(std::string(ansi.c_str()), "D\x80?%\\");
 }
 
-TEST(ConversionContext, RefusedTextRaisesInvalidArgumentNamingTheArgument) {
-  ConversionContext texts(kOperation);
-  texts.outgoing<AnsiText>(u"kept", "first");
+TEST(OutgoingText, RefusedTextRaisesInvalidArgumentNamingTheArgument) {
+  const OutgoingText<AnsiText> kept(u"kept", kOperation, "first");
   seams::ScopedCodePageRefusal refusal;
-  EXPECT_THROW_MSG(texts.outgoing<AnsiText>(u"D100", "strDevice"), std::invalid_argument,
+  EXPECT_THROW_MSG(OutgoingText<AnsiText>(u"D100", kOperation, "strDevice"), std::invalid_argument,
                    "MRVTest::Convert: strDevice cannot be converted through the ANSI code page");
+  EXPECT_THROW_MSG(OutgoingText<AnsiText>::orNull(OptString(u"D100"), kOperation, "strDevice"),
+                   std::invalid_argument,
+                   "MRVTest::Convert: strDevice cannot be converted through the ANSI code page");
+  EXPECT_EQ(std::string(kept.c_str()), "kept");
   // Empty text needs no conversion, and Unicode text none either.
-  EXPECT_NE(texts.outgoing<AnsiText>(u"", "empty"), nullptr);
-  EXPECT_NE(texts.outgoing<UnicodeText>(u"D100", "unicode"), nullptr);
+  EXPECT_NE(OutgoingText<AnsiText>(u"", kOperation, "empty").c_str(), nullptr);
+  EXPECT_NE(OutgoingText<UnicodeText>(u"D100", kOperation, "unicode").c_str(), nullptr);
 }
 
 TEST(IncomingText, NullAddressIsAbsentAndEmptyTextIsEmpty) {
