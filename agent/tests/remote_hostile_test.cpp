@@ -125,6 +125,21 @@ class HostileClients : public testing::RemoteTest {
     }
   }
 
+  // The well-behaved client on a connection of its own, once the agent has room again (the
+  // threads of closed connections end within moments): within 5 s.
+  static bool servedOnANewConnection() {
+    remote::Channel::instance().disconnect();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::unique_ptr<MRVSystemW> system;
+      try {
+        if (MRVSystemW::CreateSystemW(system) == kClassNotRegistered) return true;
+      } catch (const AgentError&) {
+        std::this_thread::sleep_for(50ms);
+      }
+    }
+    return false;
+  }
+
   // The growth of the agent's memory since start(), resident at its peak and held now, each
   // at most its bound: `threads` client threads' worth (their stacks: 1 MiB resident, as Wine
   // commits them; 9 MiB held, the system's default stack size and a little) plus `more`
@@ -220,7 +235,7 @@ TEST_F(HostileClients, ALyingLengthPrefixHoldsLittleAndEndsAtTheMessageTimeLimit
   expectMemoryWithin(40, 16 * kMiB);
   Clock::time_point closed{};
   for (transport::Stream& liar : liars) {
-    EXPECT_TRUE(closesWithin(io, liar, 10s, &closed));
+    ASSERT_TRUE(closesWithin(io, liar, 10s, &closed));
     EXPECT_GE(closed - sent, 2000ms);
   }
   EXPECT_TRUE(agent->logs("dropped: a message not whole within 2000 ms")) << agent->log();
@@ -288,16 +303,7 @@ TEST_F(HostileClients, TheConnectionLimitIsSixtyFourClients) {
   EXPECT_TRUE(agent->logs("refused a client: 64 clients are served already")) << agent->log();
 
   others.pop_back();
-  bool servedAgain = false;
-  for (int attempt = 0; attempt < 100 && !servedAgain; ++attempt) {
-    std::unique_ptr<MRVSystemW> system;
-    try {
-      servedAgain = MRVSystemW::CreateSystemW(system) == kClassNotRegistered;
-    } catch (const AgentError&) {
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-  EXPECT_TRUE(servedAgain);
+  EXPECT_TRUE(servedOnANewConnection());
   // Now 64 again: one more raw connection is refused at its greeting.
   transport::Stream extra = testing::connectRaw(io, endpoint);
   const protocol::Welcome welcome = greet(extra);
@@ -373,6 +379,27 @@ TEST_F(HostileClients, IncomingMessagesShareTheirLimit) {
 }
 
 #ifndef _WIN32
+// An agent that cannot make another thread (its address space limited to 128 MiB, where each
+// thread's stack takes 8 MiB) refuses the client it cannot serve with a message that client
+// shows, and serves the others.
+TEST_F(HostileClients, AClientWithoutAThreadIsRefusedAndTheOthersGoOn) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
+  start({}, {"/bin/sh", "-c", "ulimit -v 131072 && exec \"$@\"", "sh"});
+  std::vector<transport::Stream> many;
+  std::string refusal;
+  for (int i = 0; i < 40 && refusal.empty(); ++i) {
+    many.push_back(testing::connectRaw(io, endpoint));
+    const protocol::Welcome welcome = greet(many.back());
+    if (!welcome.accepted) refusal = welcome.reason;
+  }
+  EXPECT_NE(refusal.find("the agent cannot make a thread for another client"), std::string::npos)
+      << refusal;
+  EXPECT_TRUE(agent->logs("refused a client: no thread can be made for it")) << agent->log();
+  EXPECT_TRUE(served());
+  many.clear();
+  EXPECT_TRUE(servedOnANewConnection()) << agent->log();
+}
+
 // An agent out of descriptors: each failed accept is one line, a pause, and the next accept;
 // once the descriptors come back, it serves again.
 TEST_F(HostileClients, AnAgentOutOfDescriptorsGoesOnOnceTheyComeBack) {
@@ -384,17 +411,7 @@ TEST_F(HostileClients, AnAgentOutOfDescriptorsGoesOnOnceTheyComeBack) {
   EXPECT_TRUE(agent->logs("a connection dropped at its accepting: Too many open files"))
       << agent->log();
   many.clear();
-  remote::Channel::instance().disconnect();
-  bool servedAgain = false;
-  for (int attempt = 0; attempt < 100 && !servedAgain; ++attempt) {
-    std::unique_ptr<MRVSystemW> system;
-    try {
-      servedAgain = MRVSystemW::CreateSystemW(system) == kClassNotRegistered;
-    } catch (const AgentError&) {
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-  EXPECT_TRUE(servedAgain) << agent->log();
+  EXPECT_TRUE(servedOnANewConnection()) << agent->log();
   // One line per failed accept, at most one each 100 ms pause: no spinning.
   EXPECT_LT(count(agent->log(), "Too many open files"), 100U) << agent->log();
 }
