@@ -95,6 +95,76 @@ std::string plantOfCells(uint32_t zr) {
          second + "}}]}";
 }
 
+// One CPU with `member` (a JSON member) in it, on line 2 from column 1.
+std::string cpuWith(const std::string& member) { return kHead + member + "}]}"; }
+std::string repeated(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// Each text and number of a scenario at its documented limit and one past it.
+TEST(ScenarioLimits, TextsAndNumbersAtTheirLimitAndOnePast) {
+  const std::string ascii = "expected 1 to 16 printable ASCII characters";
+  struct Case {
+    std::string member;
+    std::string what;  // empty: the plant loads
+  };
+  const std::string unit = "\"units\": [{\"slot\": 0, \"startIo\": 0, ";
+  const Case cases[] = {
+      {"\"label\": \"" + std::string(10, 'L') + "\"", ""},
+      {"\"label\": \"" + std::string(11, 'L') + "\"",
+       "2:10: expected a UTF-8 text of at most 10 characters"},
+      // Characters, not bytes: ten of three bytes each.
+      {"\"label\": \"" + repeated("\u3042", 10) + "\"", ""},
+      {"\"label\": \"" + repeated("\u3042", 11) + "\"",
+       "2:10: expected a UTF-8 text of at most 10 characters"},
+      {"\"comment\": \"" + std::string(64, 'c') + "\"", ""},
+      {"\"comment\": \"" + std::string(65, 'c') + "\"",
+       "2:12: expected a UTF-8 text of at most 64 characters"},
+      {"\"productNumber\": \"" + std::string(16, 'P') + "\"", ""},
+      {"\"productNumber\": \"" + std::string(17, 'P') + "\"",
+       "2:18: expected at most 16 printable ASCII characters"},
+      {unit + "\"model\": \"" + std::string(17, 'U') + "\", \"serialNumber\": \"" +
+           std::string(16, 'S') + "\"}]",
+       ""},
+      {unit + "\"model\": \"" + std::string(18, 'U') + "\"}]",
+       "2:46: expected 1 to 17 printable ASCII characters"},
+      {unit + "\"model\": \"U\", \"serialNumber\": \"" + std::string(17, 'S') + "\"}]",
+       "2:67: expected at most 16 printable ASCII characters"},
+      {"\"units\": [{\"slot\": 63, \"startIo\": 0, \"model\": \"U\"}]", ""},
+      {"\"units\": [{\"slot\": 64, \"startIo\": 0, \"model\": \"U\"}]",
+       "2:20: expected a slot from 0 to 63"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(errorOf(cpuWith(c.member)), c.what.empty() ? "no error" : "s.json:" + c.what)
+        << c.member;
+  }
+  // The id and the model, at the start of the CPU.
+  const auto cpu = [](const std::string& id, const std::string& model) {
+    return "{\"cpus\": [{\"id\": \"" + id + "\", \"series\": \"Q\", \"model\": \"" + model +
+           "\"}]}";
+  };
+  EXPECT_EQ(errorOf(cpu(std::string(32, 'i'), std::string(16, 'M'))), "no error");
+  EXPECT_EQ(errorOf(cpu(std::string(33, 'i'), "M")),
+            "s.json:1:18: expected 1 to 32 printable ASCII characters");
+  EXPECT_EQ(errorOf(cpu("i", std::string(17, 'M'))), "s.json:1:47: " + ascii);
+}
+
+TEST(ScenarioLimits, DelaysAndPeriodsUpTo60000AndNestingUpTo64) {
+  const std::string plant = "{\"cpus\": [{\"id\": \"a\", \"series\": \"Q\", \"model\": \"M\"}],\n";
+  EXPECT_EQ(errorOf(plant + "\"faults\": {\"delayMs\": 60000}}"), "no error");
+  EXPECT_EQ(errorOf(plant + "\"faults\": {\"delayMs\": 60001}}"),
+            "s.json:2:23: expected an integer from 0 to 60000");
+  EXPECT_EQ(errorOf(plant + "\"clock\": {\"periodMs\": 60000}}"), "no error");
+  EXPECT_EQ(errorOf(plant + "\"clock\": {\"periodMs\": 60001}}"),
+            "s.json:2:23: expected an integer from 0 to 60000");
+  // 64 levels are read (and then refused as no scenario); the 65th is refused while reading.
+  EXPECT_EQ(errorOf(std::string(64, '[') + std::string(64, ']')), "s.json:1:1: expected an object");
+  EXPECT_EQ(errorOf(std::string(65, '[') + std::string(65, ']')),
+            "s.json:1:65: nested more than 64 deep");
+}
+
 TEST(ScenarioLimits, DeviceSizesAreTakenFrom1To1048576AndThePlantUpTo16777216Cells) {
   EXPECT_EQ(errorOf(withRun("\"ZR\": 1048576", "ZR0", 1)), "no error");
   EXPECT_EQ(errorOf(withRun("\"ZR\": 1048577", "ZR0", 1)),
