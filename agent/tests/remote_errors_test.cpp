@@ -43,7 +43,9 @@ class ScriptedAgent {
  public:
   ScriptedAgent(const std::string& endpoint, std::vector<uint8_t> kinds)
       : endpoint_(io_, endpoint), kinds_(std::move(kinds)), thread_([this] { serve(); }) {}
+  // Ends the client's connection first: the script may still wait for its next request.
   ~ScriptedAgent() {
+    remote::Channel::instance().disconnect();
     endpoint_.close();
     thread_.join();
   }
