@@ -144,7 +144,8 @@ class Memory {
     return found == device->second.end() ? 0 : found->second;
   }
   uint16_t point(const DeviceFamily* family, uint32_t point) const {
-    return static_cast<uint16_t>((at(family, point / 16) >> (point % 16)) & 1U);
+    return static_cast<uint16_t>((static_cast<unsigned>(at(family, point / 16)) >> (point % 16)) &
+                                 1U);
   }
   // 16 points from any point, as the bit form of the block read lays them.
   uint16_t pointsFrom(const DeviceFamily* family, uint32_t first) const {
