@@ -4,6 +4,8 @@
 #include <asio/signal_set.hpp>
 #include <asio/steady_timer.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <list>
 #include <mutex>
@@ -22,6 +24,8 @@ namespace Morvane::agent {
 namespace {
 
 constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+// Before its first client, an agent waits at least this long for the client that started it.
+constexpr std::chrono::milliseconds kFirstClientWait{2000};
 // How often the connections' time limits are checked: the precision of those limits.
 constexpr auto kDeadlineScan = std::chrono::milliseconds(100);
 
@@ -170,6 +174,7 @@ class Listener {
   void admit(transport::Stream stream) {
     clients_.reap();
     idle_.cancel();
+    everServed_ = true;
     const std::size_t most = settings_.limits.maxClients;
     std::string problem;
     if (clients_.active() >= most) {
@@ -200,7 +205,9 @@ class Listener {
 
   void waitIdle() {
     if (clients_.active() > 0 || stopped_) return;
-    idle_.expires_after(settings_.idle);
+    // Before its first client, an agent waits at least long enough for the client that started
+    // it to connect, whatever its idle time.
+    idle_.expires_after(everServed_ ? settings_.idle : std::max(settings_.idle, kFirstClientWait));
     idle_.async_wait([this](std::error_code error) {
       if (!error && clients_.active() == 0) stop("idle after the last client");
     });
@@ -224,6 +231,7 @@ class Listener {
   Refusals refusals_;
   Clients clients_;
   bool stopped_ = false;
+  bool everServed_ = false;
   std::string reason_;
 };
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "host/listener.h"
 
@@ -21,25 +22,55 @@ namespace {
 using Protocol = asio::local::stream_protocol;
 constexpr auto kParentPoll = std::chrono::milliseconds(100);
 
-// The lock file held for the agent's life; another holder means another agent serves.
+// How long a starting agent waits for an ending one to let go of the endpoint.
+constexpr auto kEndingWait = std::chrono::seconds(10);
+constexpr auto kEndingPoll = std::chrono::milliseconds(10);
+
+bool sameFile(int descriptor, const std::string& path) {
+  struct stat held {};
+  struct stat named {};
+  return ::fstat(descriptor, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// The lock file held for the agent's life: starting and ending are decided under it. The agent
+// that ends removes the file while it still holds it, so a starting agent that locked the
+// removed file (it had opened it before) sees that the name no longer leads to it and locks the
+// file of that name anew.
 class EndpointLock {
  public:
-  explicit EndpointLock(const std::string& path)
-      : descriptor_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-    if (descriptor_ < 0) {
-      throw transport::TransportError("cannot open " + path + ": " + std::strerror(errno));
-    }
-    if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+  EndpointLock(const std::string& path, const std::string& socket) : path_(path) {
+    const auto deadline = std::chrono::steady_clock::now() + kEndingWait;
+    for (;;) {
+      descriptor_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      if (descriptor_ < 0) {
+        throw transport::TransportError("cannot open " + path + ": " + std::strerror(errno));
+      }
+      if (::flock(descriptor_, LOCK_EX | LOCK_NB) == 0) {
+        if (sameFile(descriptor_, path)) return;
+      } else if (::access(socket.c_str(), F_OK) == 0 ||
+                 std::chrono::steady_clock::now() > deadline) {
+        // The holder serves (its socket is there) or has not let go within the wait.
+        ::close(descriptor_);
+        throw EndpointServed("another agent serves " + socket);
+      }
+      // Held by an agent that ends (it has taken its socket away already) or starts, or the
+      // file locked was removed by the agent that ended: again, shortly.
       ::close(descriptor_);
-      throw EndpointServed("another agent serves " + path.substr(0, path.size() - 5) + ".sock");
+      std::this_thread::sleep_for(kEndingPoll);
     }
   }
-  ~EndpointLock() { ::close(descriptor_); }
+  // Removed while held: see the class.
+  ~EndpointLock() {
+    ::unlink(path_.c_str());
+    ::close(descriptor_);
+  }
   EndpointLock(const EndpointLock&) = delete;
   EndpointLock& operator=(const EndpointLock&) = delete;
 
  private:
-  int descriptor_;
+  std::string path_;
+  int descriptor_ = -1;
 };
 
 // A socket left by an agent that died: the lock shows that none serves it now.
@@ -54,7 +85,7 @@ struct ListeningEndpoint::State {
   State(asio::io_context& io, const AgentSettings& served)
       : settings(served),
         endpoint(transport::userEndpoint(transport::endpointName(served.endpoint))),
-        lock(endpoint.lock),
+        lock(endpoint.lock, endpoint.socket),
         acceptor(io, Protocol::endpoint(withoutStaleSocket(endpoint.socket))) {
     ::chmod(endpoint.socket.c_str(), 0600);
   }
@@ -108,6 +139,9 @@ void ListeningEndpoint::acceptNext(
 }
 
 void ListeningEndpoint::close() {
+  // The name first: a client from now on finds no agent and starts one, which waits for this
+  // one's lock; one that came before is in the queue that the close refuses, and starts anew.
+  ::unlink(state_->endpoint.socket.c_str());
   std::error_code ignored;
   state_->acceptor.close(ignored);
 }

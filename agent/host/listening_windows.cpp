@@ -7,6 +7,7 @@
 #include <asio/windows/overlapped_ptr.hpp>
 
 #include "host/listener.h"
+#include "transport/owned_handle.h"
 
 namespace Morvane::agent {
 
@@ -130,11 +131,9 @@ ParentWatch::ParentWatch(asio::io_context& io, int64_t parent, std::function<voi
 ParentWatch::~ParentWatch() = default;
 
 bool ParentWatch::running(int64_t parent) {
-  HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(parent));
-  if (process == nullptr) return false;
-  const bool alive = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-  ::CloseHandle(process);
-  return alive;
+  const transport::OwnedHandle process(
+      ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(parent)));
+  return process && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
 }  // namespace Morvane::agent

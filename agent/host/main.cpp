@@ -36,8 +36,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
                  "endpoint name (default: MORVANE_AGENT_ENDPOINT, else \"agent\")");
   app.add_option("--parent", parent,
                  "process number of the starting program: the agent ends when it has gone");
-  app.add_option("--idle-seconds", idleSeconds, "seconds to stay after the last client (10)")
-      ->check(CLI::Range(int64_t{0}, int64_t{86400}));
+  std::optional<int64_t> idleMs;
+  auto* idleInSeconds =
+      app.add_option("--idle-seconds", idleSeconds, "seconds to stay after the last client (10)")
+          ->check(CLI::Range(int64_t{0}, int64_t{86400}));
+  app.add_option("--idle-ms", idleMs, "the same in milliseconds")
+      ->check(CLI::Range(int64_t{0}, int64_t{86400000}))
+      ->excludes(idleInSeconds);
   app.add_option("--sim", sim,
                  "host the simulated plant in place of the registered server; SCENARIO is a "
                  "scenario file, \"default\" the built-in plant (also MORVANE_AGENT_SIM)")
@@ -59,12 +64,17 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   const Morvane::agent::LimitOptions limitOptions(app);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::Success& help) {
+    return app.exit(help);
   } catch (const CLI::ParseError& error) {
-    return app.exit(error) == 0 ? Morvane::agent::kExitDone : Morvane::agent::kExitUsage;
+    // One line of the log, as every other error of the agent: its reader learns whose it is.
+    Morvane::agent::log(std::string("not started: ") + error.what() +
+                        " (--help lists the options)");
+    return Morvane::agent::kExitUsage;
   }
   if (logFile && !Morvane::agent::logTo(*logFile)) return Morvane::agent::kExitUsage;
   if (app.count("--parent") > 0) settings.parent = parent;
-  settings.idle = std::chrono::seconds(idleSeconds);
+  settings.idle = idleMs ? std::chrono::milliseconds(*idleMs) : std::chrono::seconds(idleSeconds);
   settings.limits = limitOptions.limits();
   if (app.count("--sim") > 0 && (!sim || sim->empty())) sim = "default";
   if (!sim) sim = fromEnvironment("MORVANE_AGENT_SIM");

@@ -34,7 +34,7 @@ void Channel::openLink(const Operation& what) {
   } catch (const AgentStartFailure& failure) {
     throw AgentStartError(prefix(what) + failure.what(), failure.status, failure.reason);
   } catch (const LinkError& error) {
-    throw AgentError(prefix(what) + error.what());
+    throw AgentError(error.kind, prefix(what) + error.what());
   }
   firstHandle_ = nextHandle_;
 }
@@ -53,8 +53,9 @@ uint64_t Channel::newHandle(const Operation& what) {
 void Channel::checkHandles(std::initializer_list<uint64_t> handles, const Operation& what) {
   for (uint64_t handle : handles) {
     if (handle != 0 && (!link_ || handle < firstHandle_)) {
-      throw AgentError(prefix(what) + "the agent connection that held this object has ended" +
-                       (ended_.empty() ? std::string() : " (" + ended_ + ")"));
+      throw AgentError(AgentError::Kind::stopped,
+                       prefix(what) + "the agent connection that held this object has ended" +
+                           (ended_.empty() ? std::string() : " (" + ended_ + ")"));
     }
   }
 }
@@ -63,11 +64,13 @@ std::span<const uint8_t> Channel::send(std::span<const uint8_t> message,
                                        std::initializer_list<uint64_t> handles,
                                        const Operation& what) {
   checkHandles(handles, what);
-  if (!link_) throw AgentError(prefix(what) + "there is no agent connection");
+  if (!link_) {
+    throw AgentError(AgentError::Kind::stopped, prefix(what) + "there is no agent connection");
+  }
   try {
     return link_->exchange(message);
   } catch (const LinkError& error) {
-    fail(what, error.what());
+    fail(what, error.kind, error.what());
   }
 }
 
@@ -90,10 +93,10 @@ void Channel::disconnect() {
   link_.reset();
 }
 
-void Channel::fail(const Operation& what, const std::string& problem) {
+void Channel::fail(const Operation& what, AgentError::Kind kind, const std::string& problem) {
   ended_ = problem;
   link_.reset();
-  throw AgentError(prefix(what) + problem);
+  throw AgentError(kind, prefix(what) + problem);
 }
 
 }  // namespace Morvane::remote

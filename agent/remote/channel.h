@@ -55,7 +55,8 @@ class Channel {
     try {
       consume(answer);
     } catch (const protocol::ProtocolError& broken) {
-      fail(what, std::string("the agent's answer broke the protocol: ") + broken.what());
+      fail(what, AgentError::Kind::garbled,
+           std::string("the agent's answer broke the protocol: ") + broken.what());
     }
   }
 
@@ -70,7 +71,7 @@ class Channel {
   // One exchange on the current connection, the lock held; the answer's payload.
   std::span<const uint8_t> send(std::span<const uint8_t> message,
                                 std::initializer_list<uint64_t> handles, const Operation& what);
-  [[noreturn]] void fail(const Operation& what, const std::string& problem);
+  [[noreturn]] void fail(const Operation& what, AgentError::Kind kind, const std::string& problem);
   void checkHandles(std::initializer_list<uint64_t> handles, const Operation& what);
 
   std::mutex mutex_;

@@ -10,10 +10,7 @@
 #include <cstdlib>
 
 #include "protocol/handshake.h"
-#include "remote/agent_log.h"
-#include "remote/agent_program.h"
 #include "remote/connect.h"
-#include "remote/installation.h"
 
 namespace Morvane::remote {
 
@@ -37,20 +34,6 @@ std::chrono::milliseconds callTimeLimit(const AgentOptions& options) {
 
 void announceProtocolVersionForTests(uint32_t version) { announcedVersion = version; }
 
-std::string agentProgram(const AgentOptions& options, const std::string& selfDirectory) {
-  return findAgentProgram(options, std::getenv("MORVANE_AGENT"), selfDirectory,
-                          kInstalledProgramDirectory);
-}
-
-void startedAgentEnded(const std::string& program, int status, int64_t pid,
-                       const std::filesystem::path& log) {
-  std::string reason = lastLineOfAgent(log, pid);
-  std::string message =
-      "the agent " + program + " ended at its start with status " + std::to_string(status);
-  message += reason.empty() ? " (its log " + log.string() + " may say why)" : ": " + reason;
-  throw AgentStartFailure(message, status, std::move(reason));
-}
-
 struct Link::State {
   asio::io_context io;
   transport::Stream stream{io};
@@ -58,24 +41,29 @@ struct Link::State {
   // The payload of the latest answer; never cleared, since each read fills exactly the payload.
   protocol::MessageBytes received;
 
-  void greet() {
+  GreetingAnswer greet() {
     protocol::Writer hello(protocol::kHelloFields);
     protocol::writeHello(hello, {announcedVersion.load()});
     std::span<const uint8_t> answer;
     try {
       answer = exchange(hello.finish());
     } catch (const LinkError& error) {
-      throw LinkError(std::string(error.what()) +
-                      " at the greeting: it refuses this client (its log says why)");
+      if (error.kind == LinkError::Kind::stopped) return GreetingAnswer::closed;
+      throw LinkError(error.kind, std::string(error.what()) + " at the greeting");
     }
     protocol::Welcome welcome;
     try {
       protocol::Reader reader(answer);
       welcome = protocol::readWelcome(reader);
     } catch (const protocol::ProtocolError& error) {
-      throw LinkError(std::string("the endpoint answered as no Morvane agent: ") + error.what());
+      throw LinkError(LinkError::Kind::garbled,
+                      std::string("the endpoint answered as no Morvane agent: ") + error.what());
     }
-    if (!welcome.accepted) throw LinkError("the agent refused this client: " + welcome.reason);
+    if (!welcome.accepted) {
+      throw LinkError(LinkError::Kind::refusing,
+                      "the agent refused this client: " + welcome.reason);
+    }
+    return GreetingAnswer::welcomed;
   }
 
   std::span<const uint8_t> exchange(std::span<const uint8_t> message) {
@@ -116,25 +104,34 @@ struct Link::State {
     io.restart();
     io.poll();
     if (timedOut) {
-      throw LinkError("no answer from the agent within " + std::to_string(limit.count()) + " ms");
+      throw LinkError(LinkError::Kind::slow, "no answer from the agent within " +
+                                                 std::to_string(limit.count()) +
+                                                 " ms: it is slow or hangs");
     }
-    if (!problem.empty()) throw LinkError("the agent's answer broke the protocol: " + problem);
+    if (!problem.empty()) {
+      throw LinkError(LinkError::Kind::garbled,
+                      "the agent's answer broke the protocol: " + problem);
+    }
     if (failure == asio::error::eof || failure == asio::error::connection_reset ||
         failure == asio::error::broken_pipe) {
-      throw LinkError("the agent closed the connection (" + failure.message() + ")");
+      throw LinkError(LinkError::Kind::stopped,
+                      "the agent closed the connection (" + failure.message() + ")");
     }
-    throw LinkError("the connection to the agent broke: " + failure.message());
+    throw LinkError(LinkError::Kind::stopped,
+                    "the connection to the agent broke: " + failure.message());
   }
 };
 
 Link::Link(const AgentOptions& options) : state_(std::make_unique<State>()) {
   state_->limit = callTimeLimit(options);
   try {
-    state_->stream = connectToAgent(state_->io, options);
+    connectOrStart(state_->io, options, [this](transport::Stream stream) {
+      state_->stream = std::move(stream);
+      return state_->greet();
+    });
   } catch (const transport::TransportError& error) {
     throw LinkError(error.what());
   }
-  state_->greet();
 }
 
 Link::~Link() = default;

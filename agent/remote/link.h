@@ -15,10 +15,15 @@
 
 namespace Morvane::remote {
 
-// A failure of the link; the message says what happened, without the operation.
+// A failure of the link: what happened, and the message without the operation.
 class LinkError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  using Kind = AgentError::Kind;
+  // An agent that cannot be reached nor started.
+  explicit LinkError(const std::string& message) : LinkError(Kind::unreachable, message) {}
+  LinkError(Kind happened, const std::string& message)
+      : std::runtime_error(message), kind(happened) {}
+  Kind kind;
 };
 
 // An agent that this client started ended before it served: its exit status and its own last
@@ -26,7 +31,7 @@ class LinkError : public std::runtime_error {
 class AgentStartFailure : public LinkError {
  public:
   AgentStartFailure(const std::string& message, int exitStatus, std::string ownLine)
-      : LinkError(message), status(exitStatus), reason(std::move(ownLine)) {}
+      : LinkError(Kind::notStarted, message), status(exitStatus), reason(std::move(ownLine)) {}
   int status;
   std::string reason;
 };

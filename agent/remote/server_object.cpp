@@ -34,13 +34,3 @@ void ServerObject::throwReleased(const char* className, const char* operation) {
 }
 
 }  // namespace Morvane::detail
-
-namespace Morvane {
-
-void setAgentOptions(const AgentOptions& options) {
-  remote::Channel::instance().configure(options);
-}
-
-void connectAgent() { remote::Channel::instance().connect({"Morvane", "connectAgent"}); }
-
-}  // namespace Morvane

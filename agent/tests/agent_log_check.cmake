@@ -1,5 +1,6 @@
 # morvane-agent --log FILE: the agent's lines go to FILE, appended, and none to standard error;
-# a log file that cannot be opened is exit status 2 with one line that says so.
+# a log file that cannot be opened, or a bad command line, is exit status 2 with one line that
+# says so.
 # cmake -DAGENT=... -DLOG=... -P agent_log_check.cmake
 string(RANDOM LENGTH 16 suffix)
 set(ENDPOINT test-log-${suffix})
@@ -20,4 +21,12 @@ execute_process(COMMAND ${AGENT} --endpoint ${ENDPOINT} --log ${LOG}.missing/age
                 RESULT_VARIABLE status ERROR_VARIABLE err)
 if(NOT status EQUAL 2 OR NOT err MATCHES "^morvane-agent\\[[0-9]+\\]: not started: cannot open the log file [^\n]*\n$")
   message(FATAL_ERROR "an unusable log: status ${status}, standard error '${err}'")
+endif()
+
+# A bad command line: status 2 and one line of the agent's own, with its prefix.
+execute_process(COMMAND ${AGENT} --endpoint ${ENDPOINT} --idle-ms 5 --idle-seconds 5
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 2 OR NOT out STREQUAL "" OR
+   NOT err MATCHES "^morvane-agent\\[[0-9]+\\]: not started: [^\n]*--idle[^\n]*\\(--help lists the options\\)\n$")
+  message(FATAL_ERROR "a bad command line: status ${status}, standard error '${err}'")
 endif()

@@ -7,15 +7,13 @@
 #include <system_error>
 
 #include "child_process.h"
+#include "transport/owned_handle.h"
 
 namespace Morvane::testing {
 
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+using transport::OwnedHandle;
 
 std::string systemMessage(DWORD code) {
   return std::error_code(static_cast<int>(code), std::system_category()).message();
@@ -83,7 +81,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& words,
     throw std::runtime_error("cannot start " + words.front() + ": " +
                              systemMessage(::GetLastError()));
   }
-  ::CloseHandle(process.hThread);
+  const OwnedHandle thread(process.hThread);
   running_->process.reset(process.hProcess);
 }
 

@@ -7,15 +7,13 @@
 #include <stdexcept>
 
 #include "raw_endpoint.h"
+#include "transport/owned_handle.h"
 
 namespace Morvane::testing {
 
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+using transport::OwnedHandle;
 
 std::wstring pipeOf(const std::string& endpoint) {
   return transport::pipeName(transport::endpointName(endpoint));

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -49,6 +50,7 @@ TEST_F(RemoteTest, APeerOfAnotherUserIsRefused) {
   use(running);
   const std::string message = agentErrorOfCreate();
   EXPECT_NE(message.find("the agent closed the connection"), std::string::npos) << message;
+  EXPECT_EQ(kind, AgentError::Kind::refusing) << message;
   EXPECT_TRUE(agent.logs("only the agent's own user may connect")) << agent.log();
 }
 
@@ -130,6 +132,7 @@ TEST_F(RemoteTest, ACallWithoutAnAnswerEndsAtTheTimeLimit) {
   const auto started = std::chrono::steady_clock::now();
   const std::string message = agentErrorOfCreate();
   EXPECT_NE(message.find("no answer from the agent within 300 ms"), std::string::npos) << message;
+  EXPECT_EQ(kind, AgentError::Kind::slow) << message;
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
 
@@ -140,6 +143,30 @@ TEST_F(RemoteTest, AnAgentThatDiesMidCallIsAnAgentError) {
   use(running);
   const std::string message = agentErrorOfCreate();
   EXPECT_NE(message.find("the agent closed the connection"), std::string::npos) << message;
+  EXPECT_EQ(kind, AgentError::Kind::stopped) << message;
+}
+
+// A stand-in for an agent that ends as a client comes: it takes its endpoint away, then closes
+// the connection before it greets.
+TEST_F(RemoteTest, AnAgentEndingAsTheClientComesIsDyingWhenNoneMayStart) {
+  asio::io_context io;
+  auto stand = std::make_unique<testing::StandInEndpoint>(io, endpoint);
+  std::thread ending([&] {
+    std::optional<transport::Stream> stream = stand->accept();
+    stand.reset();
+#ifndef _WIN32
+    std::filesystem::remove(transport::userEndpoint(transport::endpointName(endpoint)).socket);
+#endif
+  });
+  AgentOptions running = options;
+  running.startAgent = false;
+  use(running);
+  const std::string message = agentErrorOfCreate();
+  ending.join();
+  EXPECT_NE(message.find("was ending when this client came (starting one is switched off)"),
+            std::string::npos)
+      << message;
+  EXPECT_EQ(kind, AgentError::Kind::dying) << message;
 }
 
 TEST_F(RemoteTest, AKilledAgentEndsEveryCallWithAnAgentError) {
@@ -149,12 +176,14 @@ TEST_F(RemoteTest, AKilledAgentEndsEveryCallWithAnAgentError) {
   use(running);
   std::atomic<bool> calling{true};
   std::string message;
+  std::optional<AgentError::Kind> caught;
   std::thread caller([&] {
     while (calling) {
       std::unique_ptr<MRVSystemW> system;
       try {
         static_cast<void>(MRVSystemW::CreateSystemW(system));
       } catch (const AgentError& error) {
+        caught = error.kind();
         message = error.what();
         return;
       }
@@ -170,6 +199,7 @@ TEST_F(RemoteTest, AKilledAgentEndsEveryCallWithAnAgentError) {
   caller.join();
   EXPECT_NE(message.find("Morvane agent: MRVSystemW::CreateSystemW: "), std::string::npos)
       << message;
+  EXPECT_EQ(caught, AgentError::Kind::stopped) << message;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "protocol/handshake.h"
@@ -50,6 +51,8 @@ class RemoteTest : public ::testing::Test {
   RemoteTest() : endpoint(uniqueEndpoint("remote")) {
     options.endpoint = endpoint;
     options.callTimeLimit = std::chrono::seconds(30);
+    // The agents that the tests start stay a little while after them, not the default 10 s.
+    options.idleTime = std::chrono::seconds(2);
     setAgentOptions(options);
   }
   ~RemoteTest() override {
@@ -62,13 +65,15 @@ class RemoteTest : public ::testing::Test {
     setAgentOptions(options);
   }
 
-  // The AgentError message of a factory call, or "" when none was raised.
-  static std::string agentErrorOfCreate() {
+  // The AgentError message of a factory call, or "" when none was raised; its kind in `kind`.
+  std::string agentErrorOfCreate() {
+    kind.reset();
     std::unique_ptr<MRVSystemW> system;
     try {
       static_cast<void>(MRVSystemW::CreateSystemW(system));
     } catch (const AgentError& error) {
       EXPECT_EQ(system, nullptr);
+      kind = error.kind();
       return error.what();
     }
     return "";
@@ -76,6 +81,7 @@ class RemoteTest : public ::testing::Test {
 
   std::string endpoint;
   AgentOptions options;
+  std::optional<AgentError::Kind> kind;
 };
 
 }  // namespace Morvane::testing

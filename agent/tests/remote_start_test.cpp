@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "remote/agent_program.h"
 #include "remote_fixture.h"
@@ -129,6 +131,7 @@ TEST_F(RemoteTest, AnAgentThatEndsAtItsStartGivesItsOwnReason) {
     ADD_FAILURE() << "the agent served a scenario that does not load";
   } catch (const AgentStartError& error) {
     EXPECT_EQ(error.status(), 2);
+    EXPECT_EQ(error.kind(), AgentError::Kind::notStarted);
     EXPECT_EQ(std::string(error.reason()).rfind(scenario + ":1:", 0), 0u) << error.reason();
     const std::string message = error.what();
     EXPECT_NE(message.find("Morvane::connectAgent: the agent "), std::string::npos) << message;
@@ -143,6 +146,46 @@ TEST_F(RemoteTest, AnAgentThatEndsAtItsStartGivesItsOwnReason) {
   EXPECT_EQ(MRVSystemW::CreateSystemW(system), kClassNotRegistered);
 }
 
+// The agent that a client starts, as its options ask: the simulated plant and further arguments,
+// with no change to the program's environment; what the agent refuses is its own reason.
+TEST_F(RemoteTest, AStartedAgentTakesThePlantAndTheArgumentsOfTheOptions) {
+  const std::string scenario = ::testing::TempDir() + "morvane_remote_bad_options.json";
+  std::ofstream(scenario, std::ios::binary) << "{\"cpus\": [}";
+  struct Case {
+    std::string plant;
+    std::vector<std::string> arguments;
+    int32_t created;     // CreateCommunicationW's code when the agent serves
+    std::string reason;  // the start of the agent's own last line when it does not
+  };
+  const std::vector<Case> cases{
+      {"default", {"--sim-tick-ms", "0"}, 0, ""},
+      {"", {}, kClassNotRegistered, ""},
+      {scenario, {}, 0, scenario + ":1:"},
+      {"default", {"--no-such-option"}, 0, "The following argument was not expected: --no-such"},
+      {"default", {"--sim-tick-ms", "60001"}, 0, "--sim-tick-ms: Value 60001 not in range"},
+  };
+  for (const Case& c : cases) {
+    AgentOptions asked = options;
+    asked.endpoint = testing::uniqueEndpoint("options");
+    asked.simulatedPlant = c.plant;
+    asked.agentArguments = c.arguments;
+    use(asked);
+    std::unique_ptr<MRVCommunicationW> communication;
+    try {
+      EXPECT_EQ(MRVCommunicationW::CreateCommunicationW(communication), c.created) << c.plant;
+      EXPECT_EQ(c.reason, "") << c.plant << " served";
+    } catch (const AgentStartError& error) {
+      EXPECT_EQ(error.status(), 2);
+      EXPECT_EQ(std::string(error.reason()).rfind(c.reason, 0), 0u)
+          << c.plant << ": " << error.reason();
+      EXPECT_NE(c.reason, "") << error.what();
+    }
+    communication.reset();
+    remote::Channel::instance().disconnect();
+  }
+  std::filesystem::remove(scenario);
+}
+
 TEST_F(RemoteTest, FailuresToReachAnAgentAreAgentErrors) {
   AgentOptions missing = options;
   missing.executable = "/nonexistent/morvane-agent";
@@ -152,11 +195,13 @@ TEST_F(RemoteTest, FailuresToReachAnAgentAreAgentErrors) {
     EXPECT_NE(message.find("MRVSystemW::CreateSystemW"), std::string::npos) << message;
     EXPECT_NE(message.find("cannot start the agent /nonexistent/morvane-agent"), std::string::npos)
         << message;
+    EXPECT_EQ(kind, AgentError::Kind::unreachable) << message;
   }
   AgentOptions noStart = options;
   noStart.startAgent = false;
   use(noStart);
   EXPECT_NE(agentErrorOfCreate().find("no agent serves"), std::string::npos);
+  EXPECT_EQ(kind, AgentError::Kind::unreachable);
 }
 
 TEST_F(RemoteTest, AnAgentOfAnotherVersionRefusesTheClient) {
@@ -167,6 +212,7 @@ TEST_F(RemoteTest, AnAgentOfAnotherVersionRefusesTheClient) {
                          std::to_string(protocol::kProtocolVersion + 1)),
             std::string::npos)
       << message;
+  EXPECT_EQ(kind, AgentError::Kind::refusing) << message;
   // The next connection, of the right version, is served.
   remote::announceProtocolVersionForTests(protocol::kProtocolVersion);
   std::unique_ptr<MRVSystemW> system;

@@ -9,18 +9,11 @@
 #include <vector>
 
 #include "transport/endpoint.h"
+#include "transport/owned_handle.h"
 
 namespace Morvane::transport {
 
 namespace {
-
-struct LocalFreer {
-  void operator()(void* memory) const { ::LocalFree(memory); }
-};
-struct HandleCloser {
-  void operator()(HANDLE handle) const { ::CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
 // The user of a process's token, as its own bytes; empty when it cannot be read.
 std::vector<uint8_t> tokenUser(HANDLE process) {
@@ -50,7 +43,7 @@ std::wstring ownSidText() {
   if (!::ConvertSidToStringSidW(sid.data(), &text)) {
     throw TransportError("cannot write this process's user as text");
   }
-  const std::unique_ptr<void, LocalFreer> owned(text);
+  const OwnedLocalMemory owned(text);
   return text;
 }
 
@@ -85,7 +78,7 @@ void* createPipeInstance(const std::wstring& pipe, bool first) {
                                                               &security, nullptr)) {
     return INVALID_HANDLE_VALUE;
   }
-  const std::unique_ptr<void, LocalFreer> owned(security);
+  const OwnedLocalMemory owned(security);
   SECURITY_ATTRIBUTES attributes{sizeof(attributes), security, FALSE};
   const DWORD openMode =
       PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);

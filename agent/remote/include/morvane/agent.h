@@ -8,18 +8,46 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Morvane {
 
-// The agent could not be reached or started, refused this client's protocol version, broke the
-// connection, gave no answer within the call time limit, or sent an answer that makes no sense.
-// The message says which, and the operation that met it. The wrappers of a connection that has
-// ended raise it for every call but Dispose; new wrappers open a new connection.
+// The agent could not be reached or started, refused this client, gave no answer within the
+// call time limit, ended, or sent an answer that makes no sense. kind() says which, and the
+// message says what happened and the operation that met it. The wrappers of a connection that
+// has ended raise it for every call but Dispose; new wrappers open a new connection.
 class AgentError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  enum class Kind {
+    // No agent could be reached, nor started (no program, switched off, no answer in time, an
+    // endpoint of another user, a directory that is not this user's own).
+    unreachable,
+    // The agent that this client started ended before it served (AgentStartError).
+    notStarted,
+    // The agent answered and refused this client (another protocol version, its connection
+    // limit, another user); the message gives its reason, its log may say more.
+    refusing,
+    // The agent gave no answer within the call time limit: it is slow or hangs. The connection
+    // is given up; the agent may still run.
+    slow,
+    // The agent was ending when this client came and no new one could take its place (starting
+    // one is switched off, or none served within the start time limit).
+    dying,
+    // The agent ended (or was ended) while this client used it: the connection broke, or it had
+    // broken before this call.
+    stopped,
+    // The other end answered what no Morvane agent answers.
+    garbled,
+  };
+
+  AgentError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
+  Kind kind() const noexcept { return kind_; }
+
+ private:
+  Kind kind_;
 };
 
 // An agent that this client started ended before it served. status() is its exit status (2: its
@@ -29,7 +57,7 @@ class AgentError : public std::runtime_error {
 class AgentStartError : public AgentError {
  public:
   AgentStartError(const std::string& message, int status, const std::string& reason)
-      : AgentError(message), status_(status), reason_(reason) {}
+      : AgentError(Kind::notStarted, message), status_(status), reason_(reason) {}
   int status() const noexcept { return status_; }
   const char* reason() const noexcept { return reason_.what(); }
 
@@ -52,6 +80,23 @@ struct AgentOptions {
   std::chrono::milliseconds callTimeLimit{0};
   // How long starting the agent may take.
   std::chrono::milliseconds startTimeLimit{10000};
+
+  // What follows is for the agent that this client starts; an agent that serves already is used
+  // as it is.
+
+  // How long it stays after its last client has gone, whoever started it (0 to 86,400 s). None:
+  // the agent's own default, 10 seconds.
+  std::optional<std::chrono::milliseconds> idleTime;
+  // End it as soon as this process ends (its --parent), even while other programs use it.
+  bool endWithThisProcess = false;
+  // The simulated plant that it hosts in place of the registered server: "default" for the
+  // built-in plant, else the path of a scenario file. Empty: MORVANE_AGENT_SIM of this
+  // process's environment, else the registered server.
+  std::string simulatedPlant;
+  // Further arguments of its command line, after those the options above give, for example
+  // {"--sim-tick-ms", "0"} (docs/agent.md lists them). One that it refuses makes it end at its
+  // start: AgentStartError with status 2.
+  std::vector<std::string> agentArguments;
 };
 
 // Settings for the connections opened after this call (the first factory call opens one).
