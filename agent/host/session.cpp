@@ -6,7 +6,7 @@
 #include <array>
 #include <limits>
 
-#include "host/serve.h"
+#include "host/answer_operation.h"
 #include "protocol/errors.h"
 #include "protocol/values.h"
 
@@ -36,7 +36,7 @@ static_assert(numbersFillTheRange(static_cast<protocol::op::All*>(nullptr)),
 template <class... Ops>
 constexpr std::array<Handler, kOperations> tableOf(std::tuple<Ops...>* /*operations*/) {
   std::array<Handler, kOperations> table{};
-  ((table[Ops::number - protocol::kFirstOperation] = &serve<Ops>), ...);
+  ((table[Ops::number - protocol::kFirstOperation] = &answerOperation<Ops>), ...);
   return table;
 }
 

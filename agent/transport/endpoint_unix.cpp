@@ -20,29 +20,41 @@ std::string environment(const char* name) {
   return value == nullptr ? std::string() : std::string(value);
 }
 
-// True when `path` is a directory (no link) of this user that no one else may enter.
-bool ownPrivateDirectory(const std::string& path, std::string& problem) {
+// True when `path` is a directory (no link) of this user that no one else may enter; else
+// `problem` says what it is instead, and `remedy` what the user can do about it.
+bool ownPrivateDirectory(const std::string& path, std::string& problem, std::string& remedy) {
   struct stat status {};
   if (::lstat(path.c_str(), &status) != 0) {
     problem = std::strerror(errno);
+    remedy = "check who may make it";
     return false;
   }
   if (!S_ISDIR(status.st_mode)) {
     problem = "it is not a directory";
+    remedy = "remove it";
   } else if (status.st_uid != ::geteuid()) {
     problem = "it belongs to user " + std::to_string(status.st_uid);
+    remedy = "have that user or the administrator remove it";
   } else if ((status.st_mode & 077) != 0) {
     problem = "other users may enter it";
+    remedy = "close it with chmod 700, or remove it";
   } else {
     return true;
   }
   return false;
 }
 
+bool ownPrivateDirectory(const std::string& path) {
+  std::string problem;
+  std::string remedy;
+  return ownPrivateDirectory(path, problem, remedy);
+}
+
 std::string baseDirectory() {
+  // The user's runtime directory, where the system gives one: no other user can take a name in
+  // it first.
   const std::string runtime = environment("XDG_RUNTIME_DIR");
-  std::string ignored;
-  if (!runtime.empty() && runtime.front() == '/' && ownPrivateDirectory(runtime, ignored)) {
+  if (!runtime.empty() && runtime.front() == '/' && ownPrivateDirectory(runtime)) {
     return runtime + "/morvane";
   }
   return "/tmp/morvane-" + std::to_string(::geteuid());
@@ -60,8 +72,12 @@ std::string userDirectory() {
                          std::strerror(errno));
   }
   std::string problem;
-  if (!ownPrivateDirectory(directory, problem)) {
-    throw TransportError("refusing the agent directory " + directory + ": " + problem);
+  std::string remedy;
+  if (!ownPrivateDirectory(directory, problem, remedy)) {
+    throw TransportError("refusing the agent directory " + directory + ": " + problem + "; " +
+                         remedy +
+                         " (or give the agent and its clients an XDG_RUNTIME_DIR of this user's "
+                         "own, closed to others)");
   }
   return directory;
 }

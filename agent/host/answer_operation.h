@@ -17,7 +17,7 @@
 
 namespace Morvane::agent {
 
-namespace serving {
+namespace answering {
 
 template <class Op, std::size_t I>
 using Param = std::tuple_element_t<I, typename Op::Params>;
@@ -74,8 +74,8 @@ void writeParam(protocol::Writer& out, const Local<Op, I>& local, bool threw) {
 }
 
 template <class Op, std::size_t... I>
-protocol::Writer serve(Session& session, uint64_t handle, protocol::Reader& in,
-                       std::index_sequence<I...> /*positions*/) {
+protocol::Writer answerOperation(Session& session, uint64_t handle, protocol::Reader& in,
+                                 std::index_sequence<I...> /*positions*/) {
   std::tuple<Local<Op, I>...> locals{};
   (readParam<Op, I>(session, in, std::get<I>(locals)), ...);
   in.finish();
@@ -115,12 +115,12 @@ protocol::Writer serve(Session& session, uint64_t handle, protocol::Reader& in,
   }
 }
 
-}  // namespace serving
+}  // namespace answering
 
 template <class Op>
-protocol::Writer serve(Session& session, uint64_t handle, protocol::Reader& in) {
-  return serving::serve<Op>(session, handle, in,
-                            std::make_index_sequence<std::tuple_size_v<typename Op::Params>>{});
+protocol::Writer answerOperation(Session& session, uint64_t handle, protocol::Reader& in) {
+  return answering::answerOperation<Op>(
+      session, handle, in, std::make_index_sequence<std::tuple_size_v<typename Op::Params>>{});
 }
 
 }  // namespace Morvane::agent
