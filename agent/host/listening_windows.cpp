@@ -6,6 +6,10 @@
 #include <asio/windows/object_handle.hpp>
 #include <asio/windows/overlapped_ptr.hpp>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "host/listener.h"
 #include "transport/owned_handle.h"
 
@@ -17,6 +21,40 @@ std::string systemMessage(DWORD code) {
   return std::error_code(static_cast<int>(code), std::system_category()).message();
 }
 
+// How long a starting agent waits for an ending one to let go of the endpoint.
+constexpr auto kEndingWait = std::chrono::seconds(10);
+constexpr auto kEndingPoll = std::chrono::milliseconds(10);
+
+// Whether any process serves `pipe` now (busy or not).
+bool pipeServed(const std::wstring& pipe) {
+  return ::WaitNamedPipeW(pipe.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND;
+}
+
+// The endpoint's lock file, held for the agent's life: starting and ending are decided under it
+// (the pipe's first instance alone does not keep a second agent out everywhere). Opened for
+// this process alone and deleted when it closes, so it goes with the agent that held it; a
+// starting agent that finds it held (or being deleted) while no pipe is served waits for the
+// ending agent to let go.
+transport::OwnedHandle lockEndpoint(const std::filesystem::path& lock, const std::wstring& pipe,
+                                    const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + kEndingWait;
+  for (;;) {
+    HANDLE handle =
+        ::CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return transport::OwnedHandle(handle);
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_SHARING_VIOLATION && code != ERROR_ACCESS_DENIED) {
+      throw transport::TransportError("cannot open the agent's lock file " + lock.string() + ": " +
+                                      systemMessage(code));
+    }
+    if (pipeServed(pipe) || std::chrono::steady_clock::now() > deadline) {
+      throw EndpointServed("another agent serves the pipe of endpoint " + name);
+    }
+    std::this_thread::sleep_for(kEndingPoll);
+  }
+}
+
 }  // namespace
 
 struct ListeningEndpoint::State {
@@ -24,7 +62,8 @@ struct ListeningEndpoint::State {
       : io(context),
         settings(served),
         name(transport::endpointName(served.endpoint)),
-        pipe(transport::pipeName(name)) {
+        pipe(transport::pipeName(name)),
+        lock(lockEndpoint(transport::endpointLockFile(name), pipe, name)) {
     next = open(true);
   }
 
@@ -45,6 +84,8 @@ struct ListeningEndpoint::State {
   const AgentSettings& settings;
   std::string name;
   std::wstring pipe;
+  // Declared before the pipe's instances, so that it is let go after them.
+  transport::OwnedHandle lock;
   std::unique_ptr<transport::Stream> next;
   bool closed = false;
 };

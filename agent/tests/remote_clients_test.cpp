@@ -97,22 +97,23 @@ TEST(Life, TheStarterLeavingFirstEndsNoOnesWork) {
   }
 }
 
-// Whether the agent of `endpoint` has ended and taken its socket and its lock file with it
-// (Linux; a pipe goes with its last handle).
+// Whether the agent of `endpoint` has ended and taken its lock file (and on Linux its socket)
+// with it, within a generous time.
 bool endpointGone(const std::string& endpoint) {
 #ifdef _WIN32
-  static_cast<void>(endpoint);
-  return true;
+  const std::vector<std::filesystem::path> files{transport::endpointLockFile(endpoint)};
 #else
-  const transport::Endpoint files = transport::userEndpoint(endpoint);
+  const transport::Endpoint where = transport::userEndpoint(endpoint);
+  const std::vector<std::filesystem::path> files{where.lock, where.socket};
+#endif
   return testing::appears(
       [&] {
-        return std::filesystem::exists(files.lock) || std::filesystem::exists(files.socket)
-                   ? std::string()
-                   : std::string("gone");
+        for (const auto& file : files) {
+          if (std::filesystem::exists(file)) return std::string();
+        }
+        return std::string("gone");
       },
       "gone", 20s);
-#endif
 }
 
 TEST(Life, AClientComingAsTheAgentEndsIsServedToTheEnd) {

@@ -43,6 +43,10 @@ std::filesystem::path startedAgentLog();
 // \\.\pipe\morvane-agent-<the user's SID>-<name>
 std::wstring pipeName(const std::string& name);
 
+// The lock file that the agent serving endpoint `name` holds for its life, in the user's
+// temporary directory: morvane-agent-<name>.lock.
+std::filesystem::path endpointLockFile(const std::string& name);
+
 // The first instance (FILE_FLAG_FIRST_PIPE_INSTANCE: it fails when another agent serves the
 // pipe) or a further one, owner-only, refusing remote clients, for overlapped use. Returns
 // INVALID_HANDLE_VALUE with GetLastError() set on failure.

@@ -56,13 +56,23 @@ bool processIsOwnUser(ULONG processId) {
 
 }  // namespace
 
-std::filesystem::path startedAgentLog() {
+namespace {
+
+std::filesystem::path temporaryDirectory() {
   std::vector<wchar_t> directory(MAX_PATH + 1);
   const DWORD length = ::GetTempPathW(static_cast<DWORD>(directory.size()), directory.data());
   if (length == 0 || length > directory.size()) {
-    throw TransportError("cannot find the user's temporary directory for the agent's log");
+    throw TransportError("cannot find the user's temporary directory for the agent's files");
   }
-  return std::filesystem::path(std::wstring(directory.data(), length)) / L"morvane-agent.log";
+  return std::filesystem::path(std::wstring(directory.data(), length));
+}
+
+}  // namespace
+
+std::filesystem::path startedAgentLog() { return temporaryDirectory() / L"morvane-agent.log"; }
+
+std::filesystem::path endpointLockFile(const std::string& name) {
+  return temporaryDirectory() / ("morvane-agent-" + name + ".lock");
 }
 
 std::wstring pipeName(const std::string& name) {

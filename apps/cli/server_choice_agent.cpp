@@ -23,12 +23,10 @@ namespace {
 #ifdef _WIN32
 constexpr bool kRegisteredServerExists = true;
 
-void setEnvironment(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 long processId() { return _getpid(); }
 #else
 constexpr bool kRegisteredServerExists = false;
 
-void setEnvironment(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
 long processId() { return getpid(); }
 #endif
 
@@ -69,13 +67,13 @@ void connectNow() {
 
 std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& err) {
   if (kRegisteredServerExists && !request.simulate) return std::make_unique<ThroughAgent>(false);
-  // The client hands its environment to the agent it starts. An endpoint of this process's own
-  // makes that a new agent, with a fresh plant of the request's scenario, which ends with the
-  // tool as the in-process plant does; a running agent of the registered server is never used.
-  const std::string scenario = request.scenario ? *request.scenario : std::string("default");
-  setEnvironment("MORVANE_AGENT_SIM", scenario);
+  // An endpoint of this process's own makes that a new agent, with a fresh plant of the request's
+  // scenario, which ends with the tool as the in-process plant does; a running agent of the
+  // registered server is never used.
   AgentOptions options;
   options.endpoint = "morvane-cli-" + std::to_string(processId());
+  options.simulatedPlant = request.scenario ? *request.scenario : std::string("default");
+  options.endWithThisProcess = true;
   setAgentOptions(options);
   connectNow();
   if (!kRegisteredServerExists)
