@@ -1,12 +1,18 @@
-// Calls through the agent, against the bare ping-pong of the same sizes on the same connection:
-// an Echo request whose answer carries as many bytes as the read's answer does (8 per word).
+// Calls through the agent, against the bare ping-pong of the same sizes on the same connection
+// (an Echo request whose answer carries as many bytes as the read's answer does, 8 per word), and
+// against the bare channel: two processes that do nothing but a blocking read/write ping-pong of
+// the same bytes over a Unix stream socket, the kind of channel the agent's endpoint is.
 #include <benchmark/benchmark.h>
 
 #include <morvane/agent.h>
 
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "bench_plant.h"
 #include "protocol/operations.h"
@@ -77,6 +83,113 @@ void BarePingPong(benchmark::State& state) {
   pingPong(state, static_cast<uint32_t>(state.range(0) * 8));
 }
 BENCHMARK(BarePingPong)->Apply(benchmarkSizes<benchmark::internal::Benchmark>);
+
+// The bare channel's two ends: this process and a child that answers each request, a 4-byte
+// length and that many bytes whose first 4 give the answer's length, with that many bytes (after a
+// 4-byte length of their own).
+class BareChannel {
+ public:
+  BareChannel() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends_) != 0) std::abort();
+    peer_ = ::fork();
+    if (peer_ == 0) {
+      ::close(ends_[0]);
+      answer(ends_[1]);
+      ::_exit(0);
+    }
+    ::close(ends_[1]);
+  }
+  ~BareChannel() {
+    ::close(ends_[0]);
+    ::waitpid(peer_, nullptr, 0);
+  }
+  BareChannel(const BareChannel&) = delete;
+  BareChannel& operator=(const BareChannel&) = delete;
+
+  // One round trip: `request` out (its first 4 payload bytes the answer's length), the answer in.
+  void exchange(const std::vector<uint8_t>& request, std::vector<uint8_t>& answer) const {
+    writeAll(ends_[0], request.data(), request.size());
+    uint32_t length = 0;
+    readAll(ends_[0], &length, sizeof(length));
+    answer.resize(length);
+    readAll(ends_[0], answer.data(), length);
+  }
+
+  // A request of `size` bytes in all asking for an answer of `answerBytes`.
+  static std::vector<uint8_t> request(uint32_t size, uint32_t answerBytes) {
+    std::vector<uint8_t> bytes(size, 0);
+    const uint32_t payload = size - 4;
+    std::memcpy(bytes.data(), &payload, 4);
+    std::memcpy(bytes.data() + 4, &answerBytes, 4);
+    return bytes;
+  }
+
+ private:
+  static bool readAll(int end, void* into, std::size_t size) {
+    auto* at = static_cast<char*>(into);
+    while (size > 0) {
+      const ssize_t got = ::read(end, at, size);
+      if (got <= 0) return false;
+      at += got;
+      size -= static_cast<std::size_t>(got);
+    }
+    return true;
+  }
+  static void writeAll(int end, const void* from, std::size_t size) {
+    const auto* at = static_cast<const char*>(from);
+    while (size > 0) {
+      const ssize_t put = ::write(end, at, size);
+      if (put <= 0) std::abort();
+      at += put;
+      size -= static_cast<std::size_t>(put);
+    }
+  }
+
+  static void answer(int end) {
+    std::vector<uint8_t> request;
+    std::vector<uint8_t> reply;
+    for (;;) {
+      uint32_t length = 0;
+      if (!readAll(end, &length, sizeof(length)) || length < 4) return;
+      request.resize(length);
+      if (!readAll(end, request.data(), length)) return;
+      uint32_t answerBytes = 0;
+      std::memcpy(&answerBytes, request.data(), 4);
+      reply.resize(4 + std::size_t{answerBytes});
+      std::memcpy(reply.data(), &answerBytes, 4);
+      writeAll(end, reply.data(), reply.size());
+    }
+  }
+
+  int ends_[2]{-1, -1};
+  pid_t peer_ = -1;
+};
+
+BareChannel& bareChannel() {
+  static BareChannel made;
+  return made;
+}
+
+// About the sizes of a small call's messages through the agent (a request of 16 bytes with its
+// length, an answer of 4 payload bytes), or a read's answer of 8 bytes a word.
+void bareRoundTrip(benchmark::State& state, uint32_t answerBytes) {
+  const BareChannel& channel = bareChannel();
+  const std::vector<uint8_t> request = BareChannel::request(16, answerBytes);
+  std::vector<uint8_t> answer;
+  for (auto _ : state) {
+    channel.exchange(request, answer);
+    benchmark::DoNotOptimize(answer.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(answerBytes));
+}
+
+void BareChannelSmall(benchmark::State& state) { bareRoundTrip(state, 4); }
+BENCHMARK(BareChannelSmall);
+
+void BareChannelRead(benchmark::State& state) {
+  bareRoundTrip(state, static_cast<uint32_t>(state.range(0) * 8));
+}
+BENCHMARK(BareChannelRead)->Apply(benchmarkSizes<benchmark::internal::Benchmark>);
 
 }  // namespace
 }  // namespace Morvane::bench
