@@ -139,6 +139,9 @@ void readW(benchmark::State& state) {
   }
 }
 
+// A word device's elements straight into the caller's new array; a bit device's through a
+// zero-filled buffer with room for every point the server is told of, the first `length`
+// elements then copied into the caller's array.
 template <bool BitDevice>
 void readWByHand(benchmark::State& state) {
   Bare<ESDeviceBlockW> server;
@@ -149,8 +152,15 @@ void readWByHand(benchmark::State& state) {
     const uint32_t count = BitDevice ? pointsOf(length) : length;
     const auto device = unicodeCopy(kDevice);
     values = std::vector<uint64_t>(length);
-    benchmark::DoNotOptimize(call(object, ESDeviceBlockW::ReadDirect, count, device.c_str(),
-                                  length == 0 ? nullptr : values.data()));
+    if (count == length) {
+      benchmark::DoNotOptimize(call(object, ESDeviceBlockW::ReadDirect, count, device.c_str(),
+                                    length == 0 ? nullptr : values.data()));
+      continue;
+    }
+    const auto staging = std::make_unique<uint64_t[]>(count);
+    benchmark::DoNotOptimize(
+        call(object, ESDeviceBlockW::ReadDirect, count, device.c_str(), staging.get()));
+    std::copy_n(staging.get(), length, values.begin());
   }
 }
 const Pair kReadW{"MRVDeviceBlockW::ReadDirect(word)", &readW<false>, &readWByHand<false>,

@@ -72,26 +72,6 @@ void checkAnswer(std::span<const uint8_t> answer) {
   }
 }
 
-// A known fault, left out until it is mended: MRVDeviceBlockW::ReadDirect with bitDevice tells
-// the server dwLength x 16 and lends dwLength elements, so on a word device (D0) the server fills
-// 16 times the array. True for such a request, which ends the input here.
-bool bitReadOfAnyDevice(std::span<const uint8_t> payload) {
-  namespace protocol = Morvane::protocol;
-  try {
-    protocol::Reader in(payload);
-    if (in.remaining() != 5 ||
-        in.unsignedInteger(0xFFFF) != protocol::op::DeviceBlockWRead::number) {
-      return false;
-    }
-    static_cast<void>(in.unsignedInteger(UINT64_MAX));
-    static_cast<void>(in.unsignedInteger(UINT32_MAX));
-    static_cast<void>(in.bytes());
-    return in.boolean();
-  } catch (const protocol::ProtocolError&) {
-    return false;
-  }
-}
-
 // The greeting as the agent reads it, and the welcome it answers, as the client reads that; false
 // when the greeting is refused.
 bool greet(std::span<const uint8_t> payload) {
@@ -134,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Morvane::sim::InProcessServer server(Morvane::sim::Plant::makeDefault());
     Morvane::agent::Session session;
     try {
-      while (nextMessage(bytes, payload) && !bitReadOfAnyDevice(payload)) {
+      while (nextMessage(bytes, payload)) {
         checkAnswer(session.answer(payload));
       }
     } catch (const Morvane::protocol::ProtocolError&) {

@@ -68,27 +68,29 @@ class BlockCall {
   foundation::OutgoingText<Text> device_;
 };
 
-// Replaces arrayValue with dwLength zero elements and lets the server fill them in place, told
-// `countSent`; no buffer goes with a length of 0.
+// Replaces arrayValue with dwLength zero elements and lets the server fill them in place; no
+// buffer goes with a length of 0.
 template <class Interface>
-int32_t readInPlace(BlockCall<Interface>& block, uint32_t dwLength, uint32_t countSent,
+int32_t readInPlace(BlockCall<Interface>& block, uint32_t dwLength,
                     std::vector<typename BlockCall<Interface>::Element>& arrayValue) {
   arrayValue =
       zeroFilled<typename BlockCall<Interface>::Element>(dwLength, {block.operation(), "dwLength"});
-  return block.read(countSent, dwLength == 0 ? nullptr : arrayValue.data());
+  return block.read(dwLength, dwLength == 0 ? nullptr : arrayValue.data());
 }
 
-// Replaces arrayValue with dwLength zero elements, reads into a staging buffer of the server's
-// width, and widens every staging element into arrayValue whatever the result: what the server
-// left untouched comes back as 0.
+// Replaces arrayValue with dwLength zero elements, reads `countSent` elements into a staging
+// buffer of the server's width that has room for all of them, and widens the first dwLength
+// staging elements into arrayValue whatever the result: what the server left untouched comes
+// back as 0. The room matters where the count sent is larger than the caller's array (a bit
+// device's points): the server may fill as many elements as it is told.
 template <class Interface, class CallerElement>
-int32_t readStaged(BlockCall<Interface>& block, uint32_t dwLength,
+int32_t readStaged(BlockCall<Interface>& block, uint32_t dwLength, uint32_t countSent,
                    std::vector<CallerElement>& arrayValue) {
   const Sizing sizing{block.operation(), "dwLength"};
   arrayValue = zeroFilled<CallerElement>(dwLength, sizing);
-  StagingBuffer<typename BlockCall<Interface>::Element> staging(dwLength, sizing);
-  const int32_t result = block.read(dwLength, staging.data());
-  const auto read = staging.elements();
+  StagingBuffer<typename BlockCall<Interface>::Element> staging(countSent, sizing);
+  const int32_t result = block.read(countSent, staging.data());
+  const auto read = staging.elements().first(std::min<std::size_t>(dwLength, countSent));
   for (std::size_t index = 0; index < read.size(); ++index) arrayValue[index] = read[index];
   return result;
 }

@@ -39,13 +39,13 @@ int32_t MRVDeviceBlock::IsAccess() {
 int32_t MRVDeviceBlock::ReadDirect(uint32_t dwLength, const String& strDevice,
                                    std::vector<uint32_t>& arrayValue) {
   Block block(_pESDevBlk, {kClass, "ReadDirect"}, strDevice);
-  return device::readInPlace(block, dwLength, dwLength, arrayValue);
+  return device::readInPlace(block, dwLength, arrayValue);
 }
 
 int32_t MRVDeviceBlock::ReadDirect(uint32_t dwLength, const String& strDevice,
                                    std::vector<uint64_t>& arrayValue) {
   Block block(_pESDevBlk, {kClass, "ReadDirect"}, strDevice);
-  return device::readStaged(block, dwLength, arrayValue);
+  return device::readStaged(block, dwLength, dwLength, arrayValue);
 }
 
 int32_t MRVDeviceBlock::WriteDirect(const String& strDevice,

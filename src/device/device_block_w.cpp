@@ -48,7 +48,11 @@ int32_t MRVDeviceBlockW::ReadDirect(uint32_t dwLength, const String& strDevice,
   Block block(_pESDevBlkW, {kClass, "ReadDirect"}, strDevice);
   // A count that does not fit is refused before the caller's array is touched.
   const uint32_t count = countSent(dwLength, bitDevice, {block.operation(), "dwLength"});
-  return device::readInPlace(block, dwLength, count, arrayValue);
+  // The server is told 16 points for each of the caller's elements and may fill an element for
+  // each point (a word device named with the bit flag, or a server that lays one point to an
+  // element): it gets room for every element it is told of, and the caller the first dwLength.
+  if (count == dwLength) return device::readInPlace(block, dwLength, arrayValue);
+  return device::readStaged(block, dwLength, count, arrayValue);
 }
 
 int32_t MRVDeviceBlockW::WriteDirect(const String& strDevice,

@@ -195,6 +195,9 @@ TEST_F(DeviceBlockTest, ReadsReplaceTheArrayAndLendTheRightBuffer) {
       {Form::Unicode, 2, {0xFFFFFFFFFFFFFFFF, 5}, 0, 2, {0xFFFFFFFFFFFFFFFF, 5}},
       // Bit devices: 16 points per element are asked for; the array keeps dwLength elements.
       {Form::UnicodeBits, 4, {1, 2, 3, 4}, 0, 64, {1, 2, 3, 4}},
+      // A server that fills every element it is told of (one point to an element, or a word
+      // device named with the bit flag) stays inside its buffer; the caller gets the first ones.
+      {Form::UnicodeBits, 2, std::vector<uint64_t>(32, 9), 0, 32, {9, 9}},
       // A failed read still replaces the array: what the server stored, zero elsewhere.
       {Form::Ansi32, 4, {5}, 0x01808301, 4, {5, 0, 0, 0}},
       {Form::Ansi64, 4, {5, 0xFFFFFFFF}, -1, 4, {5, 0xFFFFFFFF, 0, 0}},
@@ -203,18 +206,20 @@ TEST_F(DeviceBlockTest, ReadsReplaceTheArrayAndLendTheRightBuffer) {
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(::testing::Message() << nameOf(row.form) << ", dwLength " << row.dwLength);
-    scriptRead(row.form, row.dwLength, row.served, row.result);
+    // The server fills as many elements as it is told, up to what the buffer lent must hold.
+    const bool staged = row.form == Form::Ansi64 || (row.form == Form::UnicodeBits && row.dwLength);
+    scriptRead(row.form, staged ? row.countSent : row.dwLength, row.served, row.result);
     std::vector<uint64_t> values = {11, 12, 13, 14, 15, 16};  // discarded by every read
     uint32_t address = 0;
     EXPECT_EQ(read(row.form, row.dwLength, u"D100", values, address), row.result);
     EXPECT_EQ(values, row.expected);
     EXPECT_EQ(seen.count, row.countSent);
-    const bool staged = row.form == Form::Ansi64;
     if (staged) {
-      // A buffer of the server's width, exactly dwLength zero elements, always a valid address.
+      // A buffer of the server's width, room for every element it is told of, zero-filled,
+      // always a valid address.
       EXPECT_NE(seen.buffer, 0U);
       EXPECT_NE(seen.buffer, address);
-      EXPECT_EQ(seen.elements, std::vector<uint64_t>(row.dwLength, 0));
+      EXPECT_EQ(seen.elements, std::vector<uint64_t>(row.countSent, 0));
     } else if (row.dwLength == 0) {
       EXPECT_EQ(seen.buffer, 0U);
     } else {
@@ -409,12 +414,19 @@ TEST_F(DeviceBlockTest, RunningOutOfMemoryHalfWayLeavesWhatTheOrderOfStepsSays) 
     EXPECT_EQ(values, std::vector<uint64_t>(4, 0));
   }
   {
+    // So does the bit-device read, whose staging buffer has room for every point it asks for.
+    std::vector<uint64_t> values = {1, 2, 3};
+    seams::ScopedAllocationFailure failure(2);
+    EXPECT_THROW(blockW->ReadDirect(4, u"M0", values, true), std::bad_alloc);
+    EXPECT_EQ(values, std::vector<uint64_t>(4, 0));
+  }
+  {
     // The in-place reads have one allocation, the caller's new array: the old one stays.
     std::vector<uint32_t> narrow = {1, 2, 3};
     std::vector<uint64_t> wide = {1, 2, 3};
     seams::ScopedAllocationFailure failure(1);
     EXPECT_THROW(block->ReadDirect(4, u"D0", narrow), std::bad_alloc);
-    EXPECT_THROW(blockW->ReadDirect(4, u"D0", wide, true), std::bad_alloc);
+    EXPECT_THROW(blockW->ReadDirect(4, u"D0", wide, false), std::bad_alloc);
     EXPECT_EQ(narrow, (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(wide, (std::vector<uint64_t>{1, 2, 3}));
   }

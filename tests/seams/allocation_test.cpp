@@ -199,6 +199,11 @@ const AllocatingOperation kOperations[] = {
     {"MRVDeviceBlockW::ReadDirect: array", 1, 0,
      [](Allocations& t) {
        return attempt(std::vector<uint64_t>{7, 7},
+                      [&](auto& values) { t.blockW->ReadDirect(4, u"D0", values, false); });
+     }},
+    {"MRVDeviceBlockW::ReadDirect bit device: (replacing) array, staging", 2, 2,
+     [](Allocations& t) {
+       return attempt(std::vector<uint64_t>{7, 7},
                       [&](auto& values) { t.blockW->ReadDirect(4, u"M0", values, true); });
      }},
     {"MRVDeviceBlockW::WriteDirect: staging", 1, 0,
