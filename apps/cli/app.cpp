@@ -1,6 +1,7 @@
 // The command line: the subcommands, parsing, and turning failures into lines and statuses.
 #include "app.h"
 
+#include <morvane/version.h>
 #include <CLI/CLI.hpp>
 #include <optional>
 #include <ostream>
@@ -79,6 +80,8 @@ int run(const std::vector<std::string>& args, Console& console, const ServerStar
   // Unknown arguments are kept for the tool's own line (subcommands inherit this).
   app.allow_extras();
   app.set_help_all_flag("--help-all", "Every subcommand's help");
+  app.set_version_flag("--version", std::string("morvane ") + MORVANE_VERSION_STRING,
+                       "The tool's version");
   Options options;
   std::vector<Subcommand> subcommands{
       addSearch(app, options),  addInfo(app, options),  addSlots(app, options),
@@ -105,6 +108,9 @@ int run(const std::vector<std::string>& args, Console& console, const ServerStar
     return 0;
   } catch (const CLI::CallForAllHelp&) {
     console.out << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::CallForVersion& version) {
+    console.out << version.what() << '\n';
     return 0;
   } catch (const CLI::ParseError& error) {
     return fail(console, ExitStatus::Usage, usageLine(app, error));

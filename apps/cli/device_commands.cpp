@@ -2,12 +2,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "arguments.h"
 #include "block_options.h"
 #include "command.h"
 #include "dump_file.h"
 #include "failure.h"
 #include "names.h"
+#include "output.h"
 #include "table.h"
+#include "typed_addresses.h"
 #include "values.h"
 
 namespace Morvane::cli {
@@ -43,7 +46,85 @@ void runRead(Context& context, const BlockArgs& args) {
   context.console.out << table.render();
 }
 
+struct ReadArgs {
+  std::vector<std::string> texts;  // typed addresses, or DEVICE COUNT
+  BlockArgs block;
+  bool csv = false;
+
+  // DEVICE COUNT: two arguments, the second a number.
+  bool deviceAndCount() const { return texts.size() == 2 && parseWhole(texts[1]).has_value(); }
+};
+
+void runTypedRead(Context& context, const ReadArgs& args) {
+  if (args.block.type != ValueType::Raw || args.block.bitDevice)
+    throw UsageError("--type and --bit go with DEVICE COUNT; a typed address has its own type");
+  const auto addresses = parseAddresses(args.texts);
+  auto plc = context.open();
+  std::vector<std::vector<Value>> values;
+  values.reserve(addresses.size());
+  for (const tags::Address& address : addresses) values.push_back(readAddress(*plc, address));
+  plc->close();
+  const bool hex = context.options.output.hex;
+  if (context.options.output.json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < addresses.size(); ++i)
+      list.push_back({{"address", addresses[i].text()},
+                      {"type", typeName(addresses[i].type)},
+                      {"value", jsonValues(values[i], addresses[i].array)}});
+    context.printJson({{"values", list}});
+    return;
+  }
+  if (args.csv) {
+    context.console.out << "address,value\n";
+    for (size_t i = 0; i < addresses.size(); ++i)
+      context.console.out << addresses[i].text() << ','
+                          << csvField(shownValues(values[i], addresses[i].type, hex)) << '\n';
+    return;
+  }
+  Table table({{"address"}, {"value", Table::Align::Right}});
+  for (size_t i = 0; i < addresses.size(); ++i)
+    table.add({addresses[i].text(), shownValues(values[i], addresses[i].type, hex)});
+  context.console.out << table.render();
+}
+
+void runRead(Context& context, const ReadArgs& args) {
+  if (!args.deviceAndCount()) {
+    runTypedRead(context, args);
+    return;
+  }
+  BlockArgs block = args.block;
+  block.device = args.texts[0];
+  const std::string problem = wholeProblem(args.texts[1], 0, UINT32_MAX);
+  if (!problem.empty()) throw UsageError("COUNT: " + problem);
+  block.count = static_cast<uint32_t>(*parseWhole(args.texts[1]));
+  runRead(context, block);
+}
+
+// WRITE ADDRESS VALUE...: an address with a type (':') or the bit of a word ('.').
+bool typedAddress(const std::string& text) { return text.find_first_of(":.") != std::string::npos; }
+
+void runTypedWrite(Context& context, const BlockArgs& args, const std::vector<std::string>& typed) {
+  if (args.type != ValueType::Raw || args.bitDevice)
+    throw UsageError("--type and --bit go with DEVICE VALUE...; a typed address has its own type");
+  const tags::Address address = parseAddresses({args.device}).front();
+  const auto elements = elementsToWrite(address, typed, BlockArgs::maxRaw(context.options));
+  const bool written = context.mayWrite("write " + address.text());
+  if (written) {
+    auto plc = context.open();
+    writeAddress(*plc, address, elements);
+    plc->close();
+  }
+  if (context.options.output.json)
+    context.printJson({{"address", address.text()}, {"elements", elements}, {"written", written}});
+  else if (written)
+    context.console.out << "wrote " << address.text() << '\n';
+}
+
 void runWrite(Context& context, const BlockArgs& args, const std::vector<std::string>& typed) {
+  if (typedAddress(args.device)) {
+    runTypedWrite(context, args, typed);
+    return;
+  }
   const BlockForm form = args.form(context.options);
   const auto elements = elementsFromValues(args.type, typed, BlockArgs::maxRaw(context.options));
   if (elements.empty()) throw UsageError("nothing to write: the text is empty");
@@ -179,11 +260,18 @@ CLI::App* deviceCommand(CLI::App& app, Options& options, const char* name, const
 }  // namespace
 
 Subcommand addRead(CLI::App& app, Options& options) {
-  auto args = std::make_shared<BlockArgs>();
-  CLI::App* command = deviceCommand(app, options, "read", "Read COUNT elements starting at DEVICE",
-                                    "morvane read D100 4 --type s16");
-  args->addDeviceAndCount(*command);
-  args->addForm(*command, options, true);
+  auto args = std::make_shared<ReadArgs>();
+  CLI::App* command = deviceCommand(
+      app, options, "read", "Read typed addresses, or COUNT elements starting at DEVICE",
+      "morvane read D100:f32 M0 ZR0:u32[8] D100.F D0:text[8]\n  morvane read D100 4 --type s16");
+  command
+      ->add_option("ADDRESS", args->texts,
+                   "Typed addresses (D100:f32, M0, ZR0:u32[8], D100.F, D0:text[8]), or DEVICE "
+                   "COUNT")
+      ->required()
+      ->expected(1, -1);
+  args->block.addForm(*command, options, true);
+  command->add_flag("--csv", args->csv, "Comma-separated values with a header line");
   return {command, [args](Context& context) { runRead(context, *args); }};
 }
 
@@ -191,9 +279,13 @@ Subcommand addWrite(CLI::App& app, Options& options) {
   auto args = std::make_shared<BlockArgs>();
   auto typed = std::make_shared<std::vector<std::string>>();
   CLI::App* command =
-      deviceCommand(app, options, "write", "Write values starting at DEVICE",
-                    "morvane write D100 1 2 -3 --type s16 --host 192.168.3.39 --yes");
-  command->add_option("DEVICE", args->device, "First device, as the server names it (D100, M0)")
+      deviceCommand(app, options, "write", "Write values to a typed address, or starting at DEVICE",
+                    "morvane write D100:f32 1.5\n  morvane write ZR0:u32[2] 1 2\n  morvane write "
+                    "D100 1 2 -3 --type s16 --host 192.168.3.39 --yes");
+  command
+      ->add_option("ADDRESS", args->device,
+                   "A typed address (D100:f32, M0, D100.F, D0:text[8]), or the first device "
+                   "(D100) of values of --type")
       ->required();
   command->add_option("VALUE", *typed, "Values of the type; a text may take several words")
       ->required()

@@ -1,0 +1,109 @@
+// Typed addresses through the whole tool: what write puts at an address, read gives back, and
+// the neighbours of what was written keep their values.
+#include <gtest/gtest.h>
+
+#include "run_tool.h"
+
+namespace Morvane::cli::test {
+namespace {
+
+struct RoundTrip {
+  std::vector<std::string> write;  // the address and its values
+  std::string read;                // what read shows for the address
+  std::string neighbours;          // read of the words or points around it, after the write
+  std::vector<std::string> neighbourAddresses;
+};
+
+TEST(TypedAddresses, WhatIsWrittenReadsBackAndNothingBeside) {
+  const std::vector<RoundTrip> cases{
+      {{"D300:f32", "-2.5"}, "-2.5", "D299 0\nD302 0", {"D299", "D302"}},
+      {{"D300:s32", "-2"}, "-2", "D300 65534\nD301 65535", {"D300", "D301"}},
+      {{"ZR10:u32[2]", "1", "70000"},
+       "1 70000",
+       "ZR12 4464\nZR13 1\nZR14 0",
+       {"ZR12", "ZR13", "ZR14"}},
+      {{"D300:f64", "0.1"}, "0.1", "D304 0", {"D304"}},
+      // Points: M4 to M6 in the 16-point word from M0, whose M0 to M3 (1 0 1 1) stay.
+      {{"M4:bit[3]", "1", "0", "1"}, "1 0 1", "M0:bit[8] 1 0 1 1 1 0 1 0", {"M0:bit[8]"}},
+      // A word type on a bit device: 16 points a word from the address on.
+      {{"M32:u16", "0x8001"}, "32769", "M32 1\nM46 0\nM47 1\nM48 0", {"M32", "M46", "M47", "M48"}},
+      // The bit of a word, the word's other bits kept (D100 holds 1000, 0x03E8).
+      {{"D100.F", "1"}, "1", "D100 33768", {"D100"}},
+      {{"D100.3", "0"}, "0", "D100 992", {"D100"}},
+      // Text: two bytes a word, the first in the low byte, NUL-padded to its bytes.
+      {{"D320:text[5]", "hey"}, "hey", "D320 25960\nD321 121\nD322 0", {"D320", "D321", "D322"}},
+  };
+  for (const RoundTrip& c : cases) {
+    SCOPED_TRACE(c.write.front());
+    ToolRun tool;
+    std::vector<std::string> write{"write"};
+    write.insert(write.end(), c.write.begin(), c.write.end());
+    const Ran written = tool(write);
+    ASSERT_EQ(written.status, 0) << written.err;
+    const Ran read = tool({"read", c.write.front(), "--csv"});
+    EXPECT_EQ(read.out, "address,value\n" + c.write.front() + "," + c.read + "\n") << read.err;
+    std::vector<std::string> around{"read"};
+    around.insert(around.end(), c.neighbourAddresses.begin(), c.neighbourAddresses.end());
+    std::string shown;
+    for (const std::string& line : [&] {
+           std::vector<std::string> lines;
+           std::string out = tool(around).out;
+           size_t start = out.find('\n') + 1;  // past the heading
+           while (start < out.size()) {
+             const size_t end = out.find('\n', start);
+             lines.push_back(out.substr(start, end - start));
+             start = end + 1;
+           }
+           return lines;
+         }()) {
+      // "D299    0" as "D299 0": the table's columns, one space apart.
+      std::string compact;
+      for (char ch : line)
+        if (ch != ' ' || (!compact.empty() && compact.back() != ' ')) compact += ch;
+      shown += (shown.empty() ? "" : "\n") + compact;
+    }
+    EXPECT_EQ(shown, c.neighbours);
+  }
+}
+
+TEST(TypedAddresses, BadAddressesAndValuesAreRefusedBeforeAnythingIsSent) {
+  struct Bad {
+    std::vector<std::string> args;
+    std::string line;
+  };
+  const std::vector<Bad> cases{
+      {{"read", "D0:s8"},
+       "morvane: 'D0:s8' at character 4: expected a type (raw, bit, s16, u16, s32, u32, f32, f64, "
+       "text[N])\n"},
+      // A type's number is no type name.
+      {{"read", "D0:2"},
+       "morvane: 'D0:2' at character 4: expected a type (raw, bit, s16, u16, s32, u32, f32, f64, "
+       "text[N])\n"},
+      {{"read", "D18432"},
+       "morvane: 'D18432' at character 1: expected an address within D (D0 to "
+       "D18431)\n"},
+      {{"read", "D0:u16", "--type", "s16"},
+       "morvane: --type and --bit go with DEVICE COUNT; a typed address has its own type\n"},
+      {{"write", "D0:u16", "65536"}, "morvane: value '65536' is out of range (0 to 65535)\n"},
+      {{"write", "D0:s16", "-32769"},
+       "morvane: value '-32769' is out of range (-32768 to 32767)\n"},
+      {{"write", "D0:f32", "1e39"},
+       "morvane: value '1e39' is out of range for f32 (-3.4028235e+38 to 3.4028235e+38)\n"},
+      {{"write", "ZR0:u32[2]", "1"}, "morvane: ZR0:u32[2]: takes 2 values, not 1\n"},
+      {{"write", "D0:text[2]", "abc"},
+       "morvane: D0:text[2]: a text of 3 bytes is longer than the 2 bytes of its tag\n"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    ToolRun tool;
+    const std::string before = tool.plant->memoryToJson();
+    const Ran ran = tool(c.args);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, c.line);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(tool.plant->memoryToJson(), before);
+  }
+}
+
+}  // namespace
+}  // namespace Morvane::cli::test
