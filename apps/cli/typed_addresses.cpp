@@ -72,11 +72,10 @@ std::vector<uint64_t> elementsToWrite(const tags::Address& address,
   if (values.size() != address.count)
     throw UsageError(where + "takes " + std::to_string(address.count) + " value" +
                      (address.count == 1 ? "" : "s") + ", not " + std::to_string(values.size()));
-  const std::vector<uint64_t> words = elementsFromValues(address.type, values, maxRaw);
+  std::vector<uint64_t> words = elementsFromValues(address.type, values, maxRaw);
   if (!address.onBitDevice() || address.bit) return words;
   std::vector<uint64_t> points(address.extent(), 0);
   if (address.type == tags::ValueType::Bit) {
-    std::fill(points.begin(), points.end(), 0);
     for (size_t i = 0; i < words.size(); ++i) points[i / 16] |= (words[i] & 1U) << (i % 16);
   } else {
     std::copy(words.begin(), words.end(), points.begin());
