@@ -38,7 +38,9 @@ const Server& Context::server() {
   return *server_;
 }
 
-std::unique_ptr<Plc> Context::open() {
+std::unique_ptr<Plc> Context::open() { return Plc::open(server(), kind(), parameters()); }
+
+ECMOPEN Context::parameters() {
   const ConnectionOptions& wanted = options.connection;
   ECMOPEN parameters;
   const bool usb = wanted.protocol == ProtocolType::USB;
@@ -61,7 +63,7 @@ std::unique_ptr<Plc> Context::open() {
   if (wanted.ioNumber) parameters.lIONumber = *wanted.ioNumber;
   if (wanted.unitType) parameters.lUnitType = *wanted.unitType;
   if (wanted.packet) parameters.lPacketType = *wanted.packet;
-  return Plc::open(server(), kind(), parameters);
+  return parameters;
 }
 
 std::string Context::target() const {

@@ -55,6 +55,8 @@ class Context {
   // Opens the CPU the connection options name; without a host (and not over USB), the first
   // CPU an Ethernet search finds.
   std::unique_ptr<Plc> open();
+  // The connection record open() uses (after the search, when no host is given).
+  ECMOPEN parameters();
   // Where the connection goes, for people ("192.168.3.39", "USB").
   std::string target() const;
   // Asks for consent as confirmation.h says, before anything is opened; on a dry run prints

@@ -5,15 +5,18 @@
 #include "failure.h"
 #include "output.h"
 #include "values.h"
+#include "watch_tags.h"
 
 namespace Morvane::cli {
 namespace {
 
-enum class Format { Table, JsonLines, Csv };
+using Format = WatchFormat;
 
 constexpr int64_t kLongestInterval = 86400000;  // a day, in milliseconds
 
 struct WatchArgs {
+  std::vector<std::string> texts;  // typed addresses, or DEVICE COUNT
+  bool csv = false;
   BlockArgs block;
   uint32_t intervalMs = 1000;
   uint32_t rounds = 0;  // 0: until stopped
@@ -126,6 +129,18 @@ class Watcher {
 
 void runWatch(Context& context, WatchArgs args) {
   if (context.options.output.json) args.format = Format::JsonLines;
+  if (args.csv) args.format = Format::Csv;
+  if (args.texts.size() != 2 || !parseWhole(args.texts[1])) {
+    if (args.block.type != ValueType::Raw || args.block.bitDevice)
+      throw UsageError("--type and --bit go with DEVICE COUNT; a typed address has its own type");
+    runTagWatch(context, {args.texts, std::chrono::milliseconds(args.intervalMs), args.rounds,
+                          args.changesOnly, args.format});
+    return;
+  }
+  args.block.device = args.texts[0];
+  const std::string problem = wholeProblem(args.texts[1], 0, UINT32_MAX);
+  if (!problem.empty()) throw UsageError("COUNT: " + problem);
+  args.block.count = static_cast<uint32_t>(*parseWhole(args.texts[1]));
   const BlockForm form = args.block.form(context.options);
   args.block.checkCount();
   auto plc = context.open();
@@ -146,13 +161,20 @@ void runWatch(Context& context, WatchArgs args) {
 Subcommand addWatch(CLI::App& app, Options& options) {
   auto args = std::make_shared<WatchArgs>();
   CLI::App* command = app.add_subcommand(
-      "watch", "Read COUNT elements from DEVICE every interval; changed values are marked *");
+      "watch", "Read typed addresses, or COUNT elements from DEVICE, every interval");
   command->footer(
-      "Example:\n  morvane watch D100 4 --interval 500 --rounds 10 --changes --format csv");
+      "Example:\n  morvane watch D100:f32 M0 ZR0:u32[8] --interval 100ms --changes\n"
+      "  morvane watch D100 4 --interval 500 --rounds 10 --changes --format csv");
   addOutputOptions(*command, options);
   addConnectionOptions(*command, options);
-  args->block.addDeviceAndCount(*command);
+  command
+      ->add_option("ADDRESS", args->texts,
+                   "Typed addresses (D100:f32, M0, ZR0:u32[8]), watched on the scanner with "
+                   "their quality; or DEVICE COUNT")
+      ->required()
+      ->expected(1, -1);
   args->block.addForm(*command, options, true);
+  command->add_flag("--csv", args->csv, "Comma-separated values with a header line (--format csv)");
   command
       ->add_option_function<std::string>(
           "--interval",

@@ -2,6 +2,9 @@
 // the neighbours of what was written keep their values.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
+
 #include "run_tool.h"
 
 namespace Morvane::cli::test {
@@ -103,6 +106,76 @@ TEST(TypedAddresses, BadAddressesAndValuesAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(tool.plant->memoryToJson(), before);
   }
+}
+
+}  // namespace
+}  // namespace Morvane::cli::test
+
+namespace Morvane::cli::test {
+namespace {
+
+// The JSON lines of a watch, each as a document.
+std::vector<nlohmann::json> jsonLines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  size_t start = 0;
+  while (start < out.size()) {
+    const size_t end = out.find('\n', start);
+    lines.push_back(nlohmann::json::parse(out.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+TEST(TypedWatch, EachRoundGivesEveryTagsValueAndQuality) {
+  ToolRun tool;
+  const Ran ran =
+      tool({"watch", "D0:s16[2]", "M0", "W0", "--interval", "10ms", "--rounds", "3", "--json"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  const auto lines = jsonLines(ran.out);
+  ASSERT_EQ(lines.size(), 9U) << ran.out;
+  std::map<std::string, int> seen;
+  for (const nlohmann::json& line : lines) {
+    ++seen[line.at("address").get<std::string>()];
+    EXPECT_EQ(line.at("quality"), "good");
+    EXPECT_EQ(line.at("time").get<std::string>().size(), 24U);  // 2026-12-26T11:15:32.422Z
+  }
+  EXPECT_EQ(seen, (std::map<std::string, int>{{"D0:s16[2]", 3}, {"M0", 3}, {"W0", 3}}));
+  EXPECT_EQ(lines[0].at("value"), nlohmann::json::array({1, 2}));
+  EXPECT_EQ(lines[1].at("value"), 1);
+  EXPECT_EQ(lines[2].at("value"), 0x1234);
+}
+
+TEST(TypedWatch, AFailedReadShowsTheTagBadAndGoodAgain) {
+  ToolRun tool;
+  // The scanner's second read of D0 answers a dropped connection; the scanner reopens.
+  tool.plant = sim::Plant::fromJson(R"({
+    "cpus": [{"id": "iqr", "series": "IQR", "model": "R16SIMCPU", "ip": "192.168.3.39",
+              "memory": {"D0": [7]}}],
+    "faults": {"rules": [{"operation": "blockRead", "result": 167772170, "fromCall": 2,
+                          "times": 1}]}})",
+                                    "fault");
+  const Ran ran = tool({"watch", "D0", "--interval", "10ms", "--rounds", "3", "--csv"});
+  ASSERT_EQ(ran.status, 0) << ran.err;
+  std::vector<std::string> rows;
+  size_t start = ran.out.find('\n') + 1;
+  EXPECT_EQ(ran.out.substr(0, start), "time,address,value,quality\n");
+  while (start < ran.out.size()) {
+    const size_t end = ran.out.find('\n', start);
+    rows.push_back(ran.out.substr(start + 25, end - start - 25));  // past the time and its comma
+    start = end + 1;
+  }
+  ASSERT_EQ(rows.size(), 3U) << ran.out;
+  EXPECT_EQ(rows[0], "D0,7,good");
+  EXPECT_EQ(rows[1].rfind("D0,7,bad: ", 0), 0U) << rows[1];
+  EXPECT_NE(rows[1].find("(0x0A00000A)"), std::string::npos) << rows[1];
+  EXPECT_EQ(rows[2], "D0,7,good");
+}
+
+TEST(TypedWatch, ACpuThatCannotBeReachedIsExitStatusThree) {
+  ToolRun tool;
+  const Ran ran = tool({"watch", "D0", "--host", "10.0.0.1", "--rounds", "1"});
+  EXPECT_EQ(ran.status, 3);
+  EXPECT_EQ(ran.err.rfind("morvane: MRVCommunicationW::Open: result 0x0A000003", 0), 0U) << ran.err;
 }
 
 }  // namespace
