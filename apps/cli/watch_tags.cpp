@@ -3,6 +3,7 @@
 
 #include <morvane/tags/scanner.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "failure.h"
@@ -69,6 +70,30 @@ class Printer {
   const TagWatch& watch_;
 };
 
+// When watch has printed what was asked: a round is one delivery for every tag (with --changes,
+// one scan); 0 rounds is until stopped.
+class Rounds {
+ public:
+  Rounds(const TagWatch& watch, size_t tags) : watch_(watch), delivered_(tags, 0) {}
+
+  // Whether a delivery of `tag` is printed; it is counted when it is.
+  bool take(size_t tag) {
+    if (watch_.rounds != 0 && !watch_.changesOnly && delivered_[tag] >= watch_.rounds) return false;
+    ++delivered_[tag];
+    return true;
+  }
+  bool done(const tags::Scanner& scanner) const {
+    if (watch_.rounds == 0) return false;
+    if (watch_.changesOnly) return scanner.statistics().scans >= watch_.rounds;
+    return std::ranges::all_of(delivered_,
+                               [this](uint64_t count) { return count >= watch_.rounds; });
+  }
+
+ private:
+  const TagWatch& watch_;
+  std::vector<uint64_t> delivered_;
+};
+
 }  // namespace
 
 void runTagWatch(Context& context, const TagWatch& watch) {
@@ -92,23 +117,17 @@ void runTagWatch(Context& context, const TagWatch& watch) {
   scanner.subscribeGroup(group, on, {});
   Printer printer(context, watch);
   scanner.start();
-  // A round is one delivery for every tag (with --changes: one scan).
-  std::vector<uint64_t> delivered(ids.size(), 0);
-  auto roundsDone = [&] {
-    if (watch.rounds == 0) return false;
-    if (watch.changesOnly) return scanner.statistics().scans >= watch.rounds;
-    for (uint64_t count : delivered)
-      if (count < watch.rounds) return false;
-    return true;
-  };
-  while (!context.console.stopped() && !roundsDone()) {
-    for (const tags::Change& change : scanner.takeChanges(std::chrono::milliseconds(100))) {
-      for (size_t i = 0; i < ids.size(); ++i) {
-        if (ids[i] != change.tag) continue;
-        if (watch.rounds != 0 && !watch.changesOnly && delivered[i] >= watch.rounds) break;
-        ++delivered[i];
-        printer.print(change, addresses[i].type, addresses[i].array);
-      }
+  Rounds rounds(watch, ids.size());
+  // With --changes the last scan's changes may still be queued when its count is reached.
+  for (bool last = false; !last && !context.console.stopped();) {
+    last = rounds.done(scanner);
+    const auto wait = std::chrono::milliseconds(last ? 0 : 100);
+    for (const tags::Change& change : scanner.takeChanges(wait)) {
+      const auto at = std::find(ids.begin(), ids.end(), change.tag);
+      if (at == ids.end()) continue;
+      const auto tag = static_cast<size_t>(at - ids.begin());
+      if (!rounds.take(tag)) continue;
+      printer.print(change, addresses[tag].type, addresses[tag].array);
     }
   }
   scanner.stop();
