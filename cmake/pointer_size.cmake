@@ -15,7 +15,8 @@ function(_morvane_refuse_in_64bit what)
     "it run inside the 32-bit process of the PLC communication server (pointer size of this "
     "build: ${CMAKE_SIZEOF_VOID_P} bytes). "
     "Build it with a 32-bit toolchain, for example Morvane's presets linux-i686 or windows-i686; "
-    "a 64-bit build can use only Morvane::interfaces.")
+    "a 64-bit build can use Morvane::interfaces, and Morvane::remote for the library's API "
+    "through morvane-agent (docs/agent.md).")
 endfunction()
 
 # morvane_require_32bit(OPTION PART): stops a 64-bit configure in which OPTION is ON.
