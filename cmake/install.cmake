@@ -75,32 +75,48 @@ install(FILES ${PROJECT_BINARY_DIR}/MorvaneConfig.cmake
 
 # pkg-config: the archives in link order, then what they need of the system; the prefix is
 # found from the file's own place, so the installed tree can move. morvane for the library,
-# morvane-remote for the client of the agent.
-set(MORVANE_PC_NAME "")
-if(MORVANE_BUILD_LIBRARY)
-  set(MORVANE_PC_NAME morvane)
-  set(MORVANE_PC_DESCRIPTION "C++20 class library over the PLC communication COM server")
-  set(MORVANE_PC_LIBS "-lmorvane -lmorvane_platform")
+# morvane-sim for the simulator (with the library, which its users drive it with), and
+# morvane-remote for the client of the agent. A MinGW program links statically: its C++ runtime
+# DLLs are not on a target system's path (nor on Wine's), and the C++ API needs this
+# toolchain's runtime anyway.
+file(RELATIVE_PATH MORVANE_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" MORVANE_PC_PREFIX "${MORVANE_PC_PREFIX}")
+function(morvane_pkg_config name description libs requires)
+  set(MORVANE_PC_DESCRIPTION "${description}")
+  set(MORVANE_PC_LIBS "${libs}")
   if(WIN32)
-    string(APPEND MORVANE_PC_LIBS " -lole32")
+    string(APPEND MORVANE_PC_LIBS " -static")
+  endif()
+  set(MORVANE_PC_REQUIRES "${requires}")
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/morvane.pc.in ${PROJECT_BINARY_DIR}/${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+
+if(MORVANE_BUILD_LIBRARY)
+  set(libs "-lmorvane -lmorvane_platform")
+  if(WIN32)
+    string(APPEND libs " -lole32")
+  endif()
+  morvane_pkg_config(morvane "C++20 class library over the PLC communication COM server"
+                     "${libs}" "")
+  if(TARGET morvane_sim)
+    set(libs "-lmorvane_sim -lmorvane_sim_model -lmorvane_server_kit")
+    if(NOT WIN32)
+      string(APPEND libs " -pthread")
+    endif()
+    morvane_pkg_config(morvane-sim "Morvane's simulated plant, registered in the process"
+                       "${libs}" "morvane = ${PROJECT_VERSION}")
   endif()
 elseif(TARGET morvane_remote AND NOT MORVANE_32BIT)
-  set(MORVANE_PC_NAME morvane-remote)
-  set(MORVANE_PC_DESCRIPTION "Morvane's API in a process of any pointer size, through morvane-agent")
-  set(MORVANE_PC_LIBS "-lmorvane_remote -lmorvane_agent_transport -lmorvane_agent_protocol")
+  set(libs "-lmorvane_remote -lmorvane_agent_transport -lmorvane_agent_protocol")
   if(WIN32)
-    string(APPEND MORVANE_PC_LIBS " -lws2_32 -lmswsock -ladvapi32")
+    string(APPEND libs " -lws2_32 -lmswsock -ladvapi32")
   else()
-    string(APPEND MORVANE_PC_LIBS " -pthread")
+    string(APPEND libs " -pthread")
   endif()
-endif()
-if(MORVANE_PC_NAME)
-  file(RELATIVE_PATH MORVANE_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  string(REGEX REPLACE "/$" "" MORVANE_PC_PREFIX "${MORVANE_PC_PREFIX}")
-  configure_file(${PROJECT_SOURCE_DIR}/cmake/morvane.pc.in
-                 ${PROJECT_BINARY_DIR}/${MORVANE_PC_NAME}.pc @ONLY)
-  install(FILES ${PROJECT_BINARY_DIR}/${MORVANE_PC_NAME}.pc
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  morvane_pkg_config(morvane-remote
+                     "Morvane's API in a process of any pointer size, through morvane-agent"
+                     "${libs}" "")
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
