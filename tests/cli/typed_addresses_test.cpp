@@ -29,10 +29,10 @@ TEST(TypedAddresses, WhatIsWrittenReadsBackAndNothingBeside) {
       // Points: M4 to M6 in the 16-point word from M0, whose M0 to M3 (1 0 1 1) stay.
       {{"M4:bit[3]", "1", "0", "1"}, "1 0 1", "M0:bit[8] 1 0 1 1 1 0 1 0", {"M0:bit[8]"}},
       // Past the eighth point, and across the 16-point words from M0 and M16.
-      {{"M10:bit[8]", "0", "0", "0", "0", "0", "0", "0", "1"},
-       "0 0 0 0 0 0 0 1",
-       "M17 1\nM16 0\nM18 0",
-       {"M17", "M16", "M18"}},
+      {{"M10:bit[10]", "0", "0", "0", "0", "0", "0", "0", "0", "0", "1"},
+       "0 0 0 0 0 0 0 0 0 1",
+       "M19 1\nM11 0\nM18 0\nM20 0",
+       {"M19", "M11", "M18", "M20"}},
       // A word type on a bit device: 16 points a word from the address on.
       {{"M32:u16", "0x8001"}, "32769", "M32 1\nM46 0\nM47 1\nM48 0", {"M32", "M46", "M47", "M48"}},
       // The bit of a word, the word's other bits kept (D100 holds 1000, 0x03E8).
