@@ -11,6 +11,7 @@
 #include "host/heap.h"
 #include "host/limit_options.h"
 #include "host/simulated_plant.h"
+#include "transport/endpoint.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   app.add_option("--log", logFile,
                  "append the log lines to FILE in place of standard error (a client that starts "
                  "an agent gives it the user's agent log as its standard error)");
+  Morvane::agent::PlantServiceSettings plantService;
+  Morvane::agent::addPlantServiceOptions(app, plantService);
   app.add_flag("--test-refuse-every-peer", settings.refuseEveryPeer,
                "for tests: count every peer as another user's and refuse it")
       ->group("");
@@ -77,9 +80,25 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   settings.idle = idleMs ? std::chrono::milliseconds(*idleMs) : std::chrono::seconds(idleSeconds);
   settings.limits = limitOptions.limits();
   if (app.count("--sim") > 0 && (!sim || sim->empty())) sim = "default";
+  if (!plantService.name.empty()) {
+    // A named plant serves until it is stopped, whoever comes and goes.
+    try {
+      settings.endpoint =
+          Morvane::transport::endpointName(Morvane::agent::plantEndpoint(plantService.name));
+    } catch (const std::exception& error) {
+      Morvane::agent::log(std::string("not started: --plant: ") + error.what());
+      return Morvane::agent::kExitUsage;
+    }
+    settings.idle = std::chrono::hours(24 * 365 * 100);
+    if (!sim) sim = "default";
+  } else if (plantService.slmpPort || plantService.stateFile) {
+    Morvane::agent::log("not started: --slmp and --state serve a named plant: give --plant NAME");
+    return Morvane::agent::kExitUsage;
+  }
   if (!sim) sim = fromEnvironment("MORVANE_AGENT_SIM");
   std::optional<Morvane::agent::HostedPlant> plant;
-  if (sim) plant = Morvane::agent::HostedPlant{*sim, {}};
+  if (sim) plant = Morvane::agent::HostedPlant{*sim, {}, {}};
   if (plant && tickMs) plant->tick = std::chrono::milliseconds(*tickMs);
+  if (plant) plant->service = plantService;
   return Morvane::agent::runWithServer(plant, [&] { return Morvane::agent::serve(settings); });
 }

@@ -37,11 +37,17 @@ int runWithServer(const std::optional<HostedPlant>& hosted, const std::function<
 #if MORVANE_AGENT_WITH_SIM
   const ComApartment com;
   try {
-    auto plant = scenario == "default" ? sim::Plant::makeDefault() : sim::Plant::fromFile(scenario);
+    auto plant = hosted->service.name.empty() ? nullptr : plantFromState(hosted->service);
+    if (plant) log("the plant comes from its state file " + hosted->service.stateFile->string());
+    if (!plant) {
+      plant = scenario == "default" ? sim::Plant::makeDefault() : sim::Plant::fromFile(scenario);
+    }
     const std::chrono::milliseconds period = hosted->tick ? *hosted->tick : sim::livePeriod(*plant);
     const sim::InProcessServer server(plant);
     std::optional<sim::Clock> clock;
     if (period.count() > 0) clock.emplace(plant, period);
+    std::optional<PlantService> service;
+    if (!hosted->service.name.empty()) service.emplace(plant, hosted->service, scenario);
     log("hosting the simulated plant (" + scenario + "), " +
         (clock ? "one tick every " + std::to_string(period.count()) + " ms"
                : std::string("its clock stopped")));
@@ -52,6 +58,12 @@ int runWithServer(const std::optional<HostedPlant>& hosted, const std::function<
   } catch (const sim::ScenarioError& error) {
     log(std::string("not started: ") + error.what());
     return kExitUsage;
+  } catch (const PlantServedElsewhere& error) {
+    log(std::string("not started: ") + error.what());
+    return kExitEndpointServed;
+  } catch (const std::system_error& error) {
+    log(std::string("not started: SLMP: ") + error.what());
+    return kExitFailed;
   }
 #else
   log("not started: this agent was built without the simulated plant (--sim " + scenario + ")");

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "host/plant_service.h"
+
 namespace Morvane::agent {
 
 // The simulated plant to host: its scenario ("default" or a scenario file) and its clock's
@@ -14,6 +16,8 @@ namespace Morvane::agent {
 struct HostedPlant {
   std::string scenario = "default";
   std::optional<std::chrono::milliseconds> tick;
+  // A named plant (--plant): its SLMP face, state file and status; no name for none.
+  PlantServiceSettings service;
 };
 
 // Runs `serve` with the simulated plant registered in this process and its clock running, or
