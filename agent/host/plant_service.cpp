@@ -37,13 +37,6 @@
 
 namespace Morvane::agent {
 
-std::string plantEndpoint(const std::string& name) { return "plant-" + name; }
-
-std::filesystem::path plantFile(const std::string& name, const std::string& kind) {
-  return transport::startedAgentLog().parent_path() / (plantEndpoint(name) + "." + kind);
-}
-
-#if MORVANE_AGENT_WITH_SIM
 namespace {
 
 using namespace std::chrono_literals;
@@ -51,6 +44,8 @@ using namespace std::chrono_literals;
 // How often the service looks for a request and rewrites its status.
 constexpr auto requestPoll = 200ms;
 constexpr auto statusPeriod = 1s;
+// How long `morvane plant` waits for the plant's reply, and for a stopped plant to go.
+constexpr auto replyLimit = 10s;
 
 // Writes `text` to a new file beside `path`, makes it reach the disk, then renames it over
 // `path`: a process killed at any moment leaves the old file or the new one, never half of one.
@@ -119,9 +114,25 @@ std::string address(const std::optional<std::array<uint8_t, 4>>& ip) {
 }
 
 }  // namespace
-#endif
+
+std::string plantEndpoint(const std::string& name) { return "plant-" + name; }
+
+std::filesystem::path plantFile(const std::string& name, const std::string& kind) {
+  return transport::startedAgentLog().parent_path() / (plantEndpoint(name) + "." + kind);
+}
 
 void addPlantServiceOptions(CLI::App& app, PlantServiceSettings& settings) {
+  app.add_flag_callback(
+      "--plant-status", [&settings] { settings.request = "status"; },
+      "print the status of the plant that --plant names, which an agent serves");
+  app.add_flag_callback(
+      "--plant-stop", [&settings] { settings.request = "stop"; }, "stop the plant --plant names");
+  app.add_option_function<std::string>(
+      "--plant-save", [&settings](const std::string& file) { settings.request = "save " + file; },
+      "have the plant --plant names save itself (scenario and memory) to FILE");
+  app.add_option_function<std::string>(
+      "--plant-load", [&settings](const std::string& file) { settings.request = "load " + file; },
+      "have the plant --plant names load its CPUs' memory from FILE");
   app.add_option("--plant", settings.name,
                  "serve the simulated plant NAME (endpoint plant-NAME) until stopped, without "
                  "an idle end");
@@ -143,6 +154,47 @@ void addPlantServiceOptions(CLI::App& app, PlantServiceSettings& settings) {
                  "stop and every --state-seconds");
   app.add_option("--state-seconds", settings.stateSeconds, "seconds between saves (10)")
       ->check(CLI::Range(int64_t{1}, int64_t{86400}));
+}
+
+int askPlant(const PlantServiceSettings& settings) {
+  const auto status = plantFile(settings.name, "status");
+#ifdef _WIN32
+  const bool served = std::filesystem::exists(status);  // a killed agent's status stays behind
+#else
+  const bool served = std::filesystem::exists(status) && servedByAnother(settings.name);
+#endif
+  if (!served) {
+    std::fprintf(stderr, "morvane-agent: no agent serves the plant %s\n", settings.name.c_str());
+    return kExitEndpointServed;
+  }
+  if (settings.request == "status") {
+    const std::string text = readWhole(status);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return kExitDone;
+  }
+  const auto reply = plantFile(settings.name, "reply");
+  std::error_code ignored;
+  std::filesystem::remove(reply, ignored);
+  writeWhole(plantFile(settings.name, "request"), settings.request);
+  for (auto waited = 0ms; waited < replyLimit; waited += requestPoll) {
+    std::this_thread::sleep_for(requestPoll);
+    if (!std::filesystem::exists(reply)) continue;
+    const std::string answer = readWhole(reply);
+    std::filesystem::remove(reply, ignored);
+    if (answer != "ok") {
+      std::fprintf(stderr, "morvane-agent: the plant %s: %s\n", settings.name.c_str(),
+                   answer.c_str());
+      return 1;
+    }
+    // A stopped plant has gone once its status has.
+    for (; settings.request == "stop" && std::filesystem::exists(status) && waited < replyLimit;
+         waited += requestPoll) {
+      std::this_thread::sleep_for(requestPoll);
+    }
+    return kExitDone;
+  }
+  std::fprintf(stderr, "morvane-agent: the plant %s gave no answer\n", settings.name.c_str());
+  return kExitEndpointServed;
 }
 
 #if MORVANE_AGENT_WITH_SIM
@@ -221,7 +273,8 @@ struct PlantService::Impl {
     const auto requestFile = plantFile(settings.name, "request");
     if (!std::filesystem::exists(requestFile)) return;
     std::string request = readWhole(requestFile);
-    while (!request.empty() && (request.back() == '\n' || request.back() == '\r')) request.pop_back();
+    while (!request.empty() && (request.back() == '\n' || request.back() == '\r'))
+      request.pop_back();
     std::error_code ignored;
     std::filesystem::remove(requestFile, ignored);
     std::string reply = "ok";

@@ -30,7 +30,14 @@ struct PlantServiceSettings {
   int64_t slmpIdleSeconds = 30;
   std::optional<std::filesystem::path> stateFile;
   int64_t stateSeconds = 10;  // between two saves of the state file
+  // A request to the served plant of that name in place of serving one: "status", "stop",
+  // "save PATH", "load PATH" (--plant-status, --plant-stop, --plant-save, --plant-load).
+  std::string request;
 };
+
+// Carries out settings.request against the agent that serves the plant: prints the status or
+// the plant's reply. 0 done, 1 the plant refused the request, 3 no agent serves the plant.
+int askPlant(const PlantServiceSettings& settings);
 
 // The agent's endpoint of the plant `name`.
 std::string plantEndpoint(const std::string& name);

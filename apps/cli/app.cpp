@@ -88,7 +88,7 @@ int run(const std::vector<std::string>& args, Console& console, const ServerStar
       addCcLink(app, options),  addRead(app, options),  addWrite(app, options),
       addRandom(app, options),  addWatch(app, options), addDump(app, options),
       addRestore(app, options), addSlmp(app, options),  addCatalogue(app, options),
-      addTour(app, options)};
+      addTour(app, options),    addPlant(app, options)};
 
   if (args.size() > 1 && !args[1].empty() && args[1][0] != '-') {
     bool known = false;

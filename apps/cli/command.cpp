@@ -99,6 +99,12 @@ void addServerOption(CLI::App& command, Options& options) {
           "Drive the simulated plant: the built-in one, or that of a scenario file")
       ->expected(0, 1)
       ->type_name("[SCENARIO]");
+  command
+      .add_option("--plant", options.server.plant,
+                  "Drive the plant that `morvane plant serve --name NAME` serves (also "
+                  "MORVANE_PLANT); without it, a plant of this run's own")
+      ->envname("MORVANE_PLANT")
+      ->type_name("NAME");
 }
 
 void addConnectionOptions(CLI::App& command, Options& options) {

@@ -109,5 +109,6 @@ Subcommand addDump(CLI::App& app, Options& options);
 Subcommand addRestore(CLI::App& app, Options& options);
 Subcommand addSlmp(CLI::App& app, Options& options);
 Subcommand addTour(CLI::App& app, Options& options);
+Subcommand addPlant(CLI::App& app, Options& options);
 
 }  // namespace Morvane::cli

@@ -19,6 +19,7 @@ namespace Morvane::cli {
 struct ServerRequest {
   bool simulate = false;                // --sim given (always so on a build without a server)
   std::optional<std::string> scenario;  // --sim FILE: the plant of that scenario file
+  std::optional<std::string> plant;     // --plant NAME (or MORVANE_PLANT): a served plant
 };
 
 // The server for the life of a command, with the thread set up for COM. Wrappers must be

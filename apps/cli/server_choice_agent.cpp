@@ -66,6 +66,22 @@ void connectNow() {
 }  // namespace
 
 std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& err) {
+  if (request.plant) {
+    // A plant that `morvane plant serve` serves: reached, never started here.
+    AgentOptions options;
+    options.endpoint = "plant-" + *request.plant;
+    options.startAgent = false;
+    setAgentOptions(options);
+    try {
+      connectAgent();
+    } catch (const AgentError& error) {
+      throw Failure(ExitStatus::Connection, "the plant " + *request.plant +
+                                                " is not served (morvane plant serve --name " +
+                                                *request.plant + " serves it): " + error.what());
+    }
+    err << "morvane: using the served plant " << *request.plant << '\n';
+    return std::make_unique<ThroughAgent>(true);
+  }
   if (kRegisteredServerExists && !request.simulate) return std::make_unique<ThroughAgent>(false);
   // An endpoint of this process's own makes that a new agent, with a fresh plant of the request's
   // scenario, which ends with the tool as the in-process plant does; a running agent of the
