@@ -101,8 +101,7 @@ void addServerOption(CLI::App& command, Options& options) {
       ->type_name("[SCENARIO]");
   command
       .add_option("--plant", options.server.plant,
-                  "Drive the plant that `morvane plant serve --name NAME` serves (also "
-                  "MORVANE_PLANT); without it, a plant of this run's own")
+                  "Drive the plant that `morvane plant serve --name NAME` serves")
       ->envname("MORVANE_PLANT")
       ->type_name("NAME");
 }

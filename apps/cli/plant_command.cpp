@@ -120,7 +120,7 @@ std::vector<std::string> serveWords(const PlantArgs& args) {
 Subcommand addPlant(CLI::App& app, Options& /*options*/) {
   auto args = std::make_shared<PlantArgs>();
   CLI::App* command = app.add_subcommand(
-      "plant", "Serve a simulated plant that every program of this user shares (--plant NAME)");
+      "plant", "A simulated plant that programs share: serve, stop, status, save, load");
   command->require_subcommand(1);
   command->footer(
       "Example: morvane plant serve --slmp 5010 --state plant.json &\n"

@@ -83,7 +83,7 @@ class ToolRun {
  private:
   uint64_t countedTicks() {
     if (!counter_) {
-      server_ = starter()(ServerRequest{true, std::nullopt}, std::cerr);
+      server_ = starter()(ServerRequest{true, std::nullopt, std::nullopt}, std::cerr);
       ECMOPEN parameters;
       parameters.lpszHostAddress = std::vector<uint8_t>{192, 168, 3, 39};
       counter_ = Plc::open(*server_, TextKind::Unicode, parameters);

@@ -1,0 +1,203 @@
+// A named plant served by morvane-agent: its SLMP face and the library's calls through the agent
+// see one memory, its state file survives a kill -9, and two runs of the tool share it. Each test
+// serves a plant of its own name, on a free SLMP port of loopback.
+#include <gtest/gtest.h>
+
+#include <morvane/agent.h>
+#include <morvane/com_apartment.h>
+#include <morvane/morvane.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
+#include "remote/channel.h"
+#include "remote_fixture.h"
+#include "slmp_client.h"
+#include "transport/endpoint.h"
+
+namespace Morvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using slmp::testing::asciiFrame;
+using slmp::testing::binaryFrame;
+using slmp::testing::Bytes;
+using slmp::testing::Client;
+using slmp::testing::Transport;
+
+std::string readText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path scratch(const std::string& name) {
+  const auto folder = std::filesystem::temp_directory_path() / ("morvane-" + name);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// One served plant: the agent (or the tool that becomes it) with its status's SLMP port.
+class ServedPlant {
+ public:
+  ServedPlant(const std::string& name, const std::filesystem::path& folder,
+              const std::vector<std::string>& words)
+      : status_(transport::startedAgentLog().parent_path() / ("plant-" + name + ".status")),
+        process_(words, {}, folder / "agent.out") {
+    for (auto waited = 0ms; waited < 20s && port_ == 0; waited += 50ms) {
+      std::this_thread::sleep_for(50ms);
+      const std::string text = readText(status_);
+      const auto at = text.find("slmp 127.0.0.1:");
+      if (at != std::string::npos) port_ = static_cast<uint16_t>(std::stoul(text.substr(at + 15)));
+    }
+    if (port_ == 0)
+      ADD_FAILURE() << "no status of the plant " << name << ": " << readText(folder / "agent.out");
+  }
+  uint16_t port() const { return port_; }
+  void kill() { process_.kill(); }
+  int wait() { return process_.wait(); }
+
+ private:
+  std::filesystem::path status_;
+  ChildProcess process_;
+  uint16_t port_ = 0;
+};
+
+const char* agentProgram() {
+  const char* agent = std::getenv("MORVANE_AGENT");
+  return agent != nullptr ? agent : "morvane-agent";
+}
+
+std::vector<std::string> serveWords(const std::string& name, const std::filesystem::path& state) {
+  return {agentProgram(), "--plant",         name, "--slmp", "0", "--sim-tick-ms", "0", "--state",
+          state.string(), "--state-seconds", "1"};
+}
+
+// D-words over SLMP (3E binary, TCP): a write of `values` from `start`, or a read of `count`.
+void slmpWrite(uint16_t port, uint32_t start, const std::vector<uint16_t>& values) {
+  Bytes data{static_cast<uint8_t>(start), static_cast<uint8_t>(start >> 8),
+             static_cast<uint8_t>(start >> 16), 0xA8};
+  slmp::testing::putU16(data, static_cast<uint16_t>(values.size()));
+  for (const uint16_t v : values) slmp::testing::putU16(data, v);
+  Client client(Transport::Tcp, port);
+  const auto answer = client.exchange(binaryFrame(0x1401, 0, data));
+  ASSERT_TRUE(answer.has_value());
+  EXPECT_EQ((*answer)[9] | (*answer)[10] << 8, 0);
+}
+
+std::string slmpReadAscii(uint16_t port, const std::string& device) {
+  Client client(Transport::Udp, port);
+  const auto answer = client.exchange(asciiFrame(0x0401, 0, device + "0001"));
+  if (!answer) return "no answer";
+  return slmp::testing::text(*answer).substr(18);  // end code, then the word
+}
+
+class PlantService : public RemoteTest {
+ protected:
+  PlantService() : name(uniqueEndpoint("plant").substr(5)), folder(scratch(name)) {
+    AgentOptions served;
+    served.endpoint = "plant-" + name;
+    served.startAgent = false;
+    served.callTimeLimit = 30s;
+    use(served);
+  }
+  ~PlantService() override {
+    remote::Channel::instance().disconnect();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  // D-words through the library in this process, which reaches the served plant.
+  std::vector<uint64_t> libraryRead(const char16_t* device, uint32_t count) {
+    std::vector<uint64_t> words;
+    withBlock([&](MRVDeviceBlockW& block) {
+      EXPECT_EQ(block.ReadDirect(count, device, words, false), 0);
+    });
+    return words;
+  }
+  void libraryWrite(const char16_t* device, const std::vector<uint64_t>& words) {
+    withBlock(
+        [&](MRVDeviceBlockW& block) { EXPECT_EQ(block.WriteDirect(device, words, false), 0); });
+  }
+
+  std::string name;
+  std::filesystem::path folder;
+
+ private:
+  template <class Use>
+  void withBlock(Use use) {
+    std::unique_ptr<MRVCommunicationW> communication;
+    std::unique_ptr<MRVDeviceBlockW> block;
+    ASSERT_EQ(MRVCommunicationW::CreateCommunicationW(communication), 0);
+    ASSERT_EQ(MRVDeviceBlockW::CreateDeviceBlockW(block), 0);
+    ECMOPEN parameters;
+    parameters.lpszHostAddress = std::vector<uint8_t>{192, 168, 3, 39};
+    ASSERT_EQ(communication->Open(parameters), 0);
+    ASSERT_EQ(block->Attach(*communication), 0);
+    use(*block);
+    block->Detach();
+    communication->Close();
+  }
+};
+
+TEST_F(PlantService, SlmpAndTheLibraryThroughTheAgentShareOneMemory) {
+  ServedPlant plant(name, folder, serveWords(name, folder / "state.json"));
+  ASSERT_NE(plant.port(), 0);
+  slmpWrite(plant.port(), 300, {0x1234, 7});
+  EXPECT_EQ(libraryRead(u"D300", 2), (std::vector<uint64_t>{0x1234, 7}));
+
+  libraryWrite(u"D310", {0xBEEF});
+  EXPECT_EQ(slmpReadAscii(plant.port(), "D*000310"), "0000BEEF");
+}
+
+TEST_F(PlantService, TheStateFileSurvivesAKill) {
+  const auto state = folder / "state.json";
+  {
+    ServedPlant plant(name, folder, serveWords(name, state));
+    ASSERT_NE(plant.port(), 0);
+    slmpWrite(plant.port(), 400, {4242});
+    // Saved every second, by a new file renamed over the old.
+    for (auto waited = 0ms; waited < 10s; waited += 100ms) {
+      if (readText(state).find("4242") != std::string::npos) break;
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_NE(readText(state).find("4242"), std::string::npos);
+    plant.kill();
+  }
+  ServedPlant again(name, folder, serveWords(name, state));
+  ASSERT_NE(again.port(), 0);
+  EXPECT_EQ(slmpReadAscii(again.port(), "D*000400"),
+            "0000"
+            "1092");  // 4242
+}
+
+#ifdef MORVANE_TOOL
+// The tool's own runs, `write` then `read`, each a process of its own, share the plant that
+// `morvane plant serve` serves.
+TEST_F(PlantService, TwoRunsOfTheToolShareTheServedPlant) {
+  ServedPlant plant(name, folder, {MORVANE_TOOL, "plant", "serve", "--name", name, "--slmp", "0"});
+  ASSERT_NE(plant.port(), 0);
+  ChildProcess write({MORVANE_TOOL, "write", "D300", "5", "--plant", name}, {},
+                     folder / "write.out");
+  EXPECT_EQ(write.wait(), 0) << readText(folder / "write.out");
+  ChildProcess read({MORVANE_TOOL, "read", "D300", "1", "--plant", name}, {}, folder / "read.out");
+  EXPECT_EQ(read.wait(), 0);
+  const std::string out = readText(folder / "read.out");
+  EXPECT_NE(out.find("morvane: using the served plant " + name), std::string::npos) << out;
+  EXPECT_NE(out.find("5"), std::string::npos) << out;
+  EXPECT_EQ(slmpReadAscii(plant.port(), "D*000300"), "00000005");
+
+  ChildProcess stop({MORVANE_TOOL, "plant", "stop", "--name", name}, {}, folder / "stop.out");
+  EXPECT_EQ(stop.wait(), 0) << readText(folder / "stop.out");
+  EXPECT_EQ(plant.wait(), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace Morvane::testing
