@@ -30,8 +30,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <csignal>
 #define MORVANE_GETPID getpid
 #endif
 
@@ -88,8 +86,10 @@ void endThisProcess() {
 // starts before the listener takes the endpoint, and must not touch another's state or status.
 bool servedByAnother(const std::string& name) {
 #ifdef _WIN32
-  (void)name;
-  return false;
+  // A pipe of that name exists while an agent serves it (busy or waiting for a client).
+  const std::wstring pipe = transport::pipeName(plantEndpoint(name));
+  if (WaitNamedPipeW(pipe.c_str(), 1) != 0) return true;
+  return GetLastError() != ERROR_FILE_NOT_FOUND;
 #else
   const std::string lock = transport::userEndpoint(plantEndpoint(name)).lock;
   const int descriptor = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -158,11 +158,8 @@ void addPlantServiceOptions(CLI::App& app, PlantServiceSettings& settings) {
 
 int askPlant(const PlantServiceSettings& settings) {
   const auto status = plantFile(settings.name, "status");
-#ifdef _WIN32
-  const bool served = std::filesystem::exists(status);  // a killed agent's status stays behind
-#else
+  // A killed agent's status stays behind; the endpoint tells whether an agent serves.
   const bool served = std::filesystem::exists(status) && servedByAnother(settings.name);
-#endif
   if (!served) {
     std::fprintf(stderr, "morvane-agent: no agent serves the plant %s\n", settings.name.c_str());
     return kExitEndpointServed;

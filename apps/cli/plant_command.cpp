@@ -18,7 +18,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
+// The process's environment, which the agent inherits (unistd.h declares it for GNU only).
+extern char**
+    environ;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables,readability-redundant-declaration)
 #endif
 
 namespace Morvane::cli {
@@ -65,6 +67,7 @@ int runAgent(const std::vector<std::string>& words, bool replace) {
   std::vector<std::string> all{program};
   all.insert(all.end(), words.begin(), words.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (std::string& word : all) argv.push_back(word.data());
   argv.push_back(nullptr);
 #ifdef _WIN32
