@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "child_process.h"
 #include "remote/channel.h"
 #include "remote_fixture.h"
@@ -35,6 +37,12 @@ std::string readText(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// The file's inode: a file renamed into place is a new one, a file rewritten in place is not.
+ino_t inodeOf(const std::filesystem::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 std::filesystem::path scratch(const std::string& name) {
@@ -161,6 +169,11 @@ TEST_F(PlantService, TheStateFileSurvivesAKill) {
   {
     ServedPlant plant(name, folder, serveWords(name, state));
     ASSERT_NE(plant.port(), 0);
+    for (auto waited = 0ms; waited < 10s && !std::filesystem::exists(state); waited += 100ms) {
+      std::this_thread::sleep_for(100ms);
+    }
+    const ino_t first = inodeOf(state);
+    ASSERT_NE(first, 0U);
     slmpWrite(plant.port(), 400, {4242});
     // Saved every second, by a new file renamed over the old.
     for (auto waited = 0ms; waited < 10s; waited += 100ms) {
@@ -168,6 +181,7 @@ TEST_F(PlantService, TheStateFileSurvivesAKill) {
       std::this_thread::sleep_for(100ms);
     }
     ASSERT_NE(readText(state).find("4242"), std::string::npos);
+    EXPECT_NE(inodeOf(state), first);  // a new file, renamed over the old one
     plant.kill();
   }
   ServedPlant again(name, folder, serveWords(name, state));

@@ -149,6 +149,12 @@ class TcpClient : public std::enable_shared_from_this<TcpClient> {
     const FrameScan scan = scanFrame(std::span(in_.data(), filled_), limit);
     switch (scan.status) {
       case FrameScan::Status::NeedMore:
+        // The reader refuses a frame above the limit, so the buffer never fills; kept as a
+        // guard all the same, since a read into no room would end at once, again and again.
+        if (filled_ == in_.size()) {
+          drop("filled the frame buffer without a frame");
+          return;
+        }
         readMore();
         return;
       case FrameScan::Status::Invalid:

@@ -145,7 +145,6 @@ class SlmpService : public ::testing::TestWithParam<Mode> {
 };
 
 namespace command = sim::slmp::command;
-namespace endCode = sim::slmp::endCode;
 constexpr uint16_t words = 0;
 constexpr uint16_t bits = 1;
 
@@ -233,7 +232,8 @@ TEST_P(SlmpService, ModelNameAndLoopback) {
   EXPECT_EQ(text(loop.data), (ascii() ? "0005HELLO" : std::string{5, 0} + "HELLO"));
 }
 
-// Each limit at the protocol's number and one past it, and every other error end code; none
+// Each limit at the protocol's number and one past it, and every other error end code (each a
+// literal, as the protocol documents it); none
 // changes the memory.
 TEST_P(SlmpService, EveryErrorHasItsEndCodeAndChangesNothing) {
   auto manyWords = [&](int n) {
@@ -271,29 +271,27 @@ TEST_P(SlmpService, EveryErrorHasItsEndCodeAndChangesNothing) {
   };
   const std::vector<Case> cases{
       {"960 words", manyWords(960), 0, true},
-      {"961 words", manyWords(961), endCode::tooManyPoints, false},
+      {"961 words", manyWords(961), 0xC051, false},
       {"7168 points", manyPoints(7168), 0, true},
-      {"7169 points", manyPoints(7169), endCode::tooManyPoints, false},
+      {"7169 points", manyPoints(7169), 0xC051, false},
       {"192 random reads", randomReads(192), 0, false},
-      {"193 random reads", randomReads(193), endCode::tooManyPoints, false},
+      {"193 random reads", randomReads(193), 0xC051, false},
       {"160 random words", randomWrites(160), 0, true},
-      {"161 random words", randomWrites(161), endCode::tooManyPoints, false},
+      {"161 random words", randomWrites(161), 0xC051, false},
       {"188 random points", randomBits(188), 0, true},
-      {"189 random points", randomBits(189), endCode::tooManyPoints, false},
-      {"no points", data().device(DeviceCode::D, 0).u16(0).frame(command::batchRead, words),
-       endCode::tooManyPoints, false},
-      {"remote RUN", data().u16(1).u16(0).frame(0x1001, 0), endCode::unsupported, false},
-      {"remote STOP", data().u16(1).frame(0x1002, 0), endCode::unsupported, false},
-      {"unknown command", data().frame(0x0402, 0), endCode::unsupported, false},
+      {"189 random points", randomBits(189), 0xC051, false},
+      {"no points", data().device(DeviceCode::D, 0).u16(0).frame(command::batchRead, words), 0xC051,
+       false},
+      {"remote RUN", data().u16(1).u16(0).frame(0x1001, 0), 0xC059, false},
+      {"remote STOP", data().u16(1).frame(0x1002, 0), 0xC059, false},
+      {"unknown command", data().frame(0x0402, 0), 0xC059, false},
       {"unknown subcommand",
-       data().device(DeviceCode::D, 0).u16(1).frame(command::batchRead, 0x0002),
-       endCode::unsupported, false},
+       data().device(DeviceCode::D, 0).u16(1).frame(command::batchRead, 0x0002), 0xC059, false},
       {"bit units on a word device",
-       data().device(DeviceCode::D, 0).u16(1).frame(command::batchRead, bits),
-       endCode::unknownDevice, false},
+       data().device(DeviceCode::D, 0).u16(1).frame(command::batchRead, bits), 0xC05C, false},
       {"past the device",
        data().device(DeviceCode::D, 18431).u16(2).u16(1).u16(1).frame(command::batchWrite, words),
-       endCode::outOfRange, false},
+       0xC056, false},
       {"random write past the device",
        data()
            .u8(2)
@@ -303,13 +301,13 @@ TEST_P(SlmpService, EveryErrorHasItsEndCodeAndChangesNothing) {
            .device(DeviceCode::D, 18432)
            .u16(9)
            .frame(command::randomWrite, words),
-       endCode::outOfRange, false},
+       0xC056, false},
       {"data shorter than its count",
-       data().device(DeviceCode::D, 0).u16(2).u16(1).frame(command::batchWrite, words),
-       endCode::wrongLength, false},
+       data().device(DeviceCode::D, 0).u16(2).u16(1).frame(command::batchWrite, words), 0xC061,
+       false},
       {"data after the request",
-       data().device(DeviceCode::D, 0).u16(1).u16(5).frame(command::batchRead, words),
-       endCode::wrongLength, false},
+       data().device(DeviceCode::D, 0).u16(1).u16(5).frame(command::batchRead, words), 0xC061,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -331,15 +329,14 @@ TEST_P(SlmpService, EveryErrorHasItsEndCodeAndChangesNothing) {
 TEST_P(SlmpService, UnknownDeviceCodeAndDestination) {
   const Bytes unknown = ascii() ? asciiFrame(command::batchRead, words, "Q*0000000001")
                                 : binaryFrame(command::batchRead, words, {0, 0, 0, 0x01, 1, 0});
-  EXPECT_EQ(ask(unknown).endCode, endCode::unknownDevice);
+  EXPECT_EQ(ask(unknown).endCode, 0xC05C);
   const Bytes otherStation =
       ascii() ? Bytes{} : binaryFrame(command::readModelName, 0, {}, 16, std::nullopt, 3);
   if (!ascii()) {
-    EXPECT_EQ(ask(otherStation).endCode, endCode::wrongDestination);
+    EXPECT_EQ(ask(otherStation).endCode, 0xC05F);
   }
   if (ascii()) {
-    EXPECT_EQ(ask(asciiFrame(command::batchRead, words, "D*00000G0001")).endCode,
-              endCode::notAscii);
+    EXPECT_EQ(ask(asciiFrame(command::batchRead, words, "D*00000G0001")).endCode, 0xC050);
   }
 }
 

@@ -108,7 +108,7 @@ TEST_F(Robustness, FrameSizeLimitAtItsNumberAndOnePast) {
 
   const auto refused = client.exchange(loopback(84));
   ASSERT_TRUE(refused.has_value());
-  EXPECT_EQ((*refused)[9] | (*refused)[10] << 8, sim::slmp::endCode::frameTooLong);
+  EXPECT_EQ((*refused)[9] | (*refused)[10] << 8, 0xCEE1);
   EXPECT_TRUE(client.closedBy(1000ms));
   EXPECT_EQ(logged("over the limit of 100"), 1U);
 
