@@ -184,6 +184,10 @@ TEST_F(PlantService, TheStateFileSurvivesAKill) {
     EXPECT_NE(inodeOf(state), first);  // a new file, renamed over the old one
     plant.kill();
   }
+  // A killed agent leaves its status behind (morvane plant status knows it by the free endpoint);
+  // the next one's is the one to wait for.
+  std::filesystem::remove(transport::startedAgentLog().parent_path() /
+                          ("plant-" + name + ".status"));
   ServedPlant again(name, folder, serveWords(name, state));
   ASSERT_NE(again.port(), 0);
   EXPECT_EQ(slmpReadAscii(again.port(), "D*000400"),
