@@ -103,21 +103,72 @@ void runRead(Context& context, const ReadArgs& args) {
 // WRITE ADDRESS VALUE...: an address with a type (':') or the bit of a word ('.').
 bool typedAddress(const std::string& text) { return text.find_first_of(":.") != std::string::npos; }
 
+// One address of a typed write with the values that follow it.
+struct TypedWrite {
+  tags::Address address;
+  std::vector<std::string> values;
+};
+
+// True for a word that reads as a typed address; such a word after the values of one address
+// starts the next (a value such as 1.5 or a text word is no address).
+bool startsNextAddress(const std::string& word) {
+  if (!typedAddress(word)) return false;
+  try {
+    static_cast<void>(tags::parseAddress(word));
+    return true;
+  } catch (const tags::AddressError&) {
+    return false;
+  }
+}
+
+// WRITE ADDRESS VALUE... [ADDRESS VALUE...]: the first address, then each word that reads as a
+// typed address begins the next.
+std::vector<TypedWrite> typedWrites(const std::string& first,
+                                    const std::vector<std::string>& words) {
+  std::vector<TypedWrite> writes{{parseAddresses({first}).front(), {}}};
+  for (const std::string& word : words) {
+    if (startsNextAddress(word) && !writes.back().values.empty())
+      writes.push_back({parseAddresses({word}).front(), {}});
+    else
+      writes.back().values.push_back(word);
+  }
+  return writes;
+}
+
 void runTypedWrite(Context& context, const BlockArgs& args, const std::vector<std::string>& typed) {
   if (args.type != ValueType::Raw || args.bitDevice)
     throw UsageError("--type and --bit go with DEVICE VALUE...; a typed address has its own type");
-  const tags::Address address = parseAddresses({args.device}).front();
-  const auto elements = elementsToWrite(address, typed, BlockArgs::maxRaw(context.options));
-  const bool written = context.mayWrite("write " + address.text());
+  const std::vector<TypedWrite> writes = typedWrites(args.device, typed);
+  // Every address's values are encoded before the consent and the first write: a bad value
+  // anywhere writes nothing.
+  std::vector<std::vector<uint64_t>> elements;
+  std::string what = "write";
+  for (const TypedWrite& write : writes) {
+    elements.push_back(
+        elementsToWrite(write.address, write.values, BlockArgs::maxRaw(context.options)));
+    what += (elements.size() == 1 ? " " : ", ") + write.address.text();
+  }
+  const bool written = context.mayWrite(what);
   if (written) {
     auto plc = context.open();
-    writeAddress(*plc, address, elements);
+    for (size_t i = 0; i < writes.size(); ++i) writeAddress(*plc, writes[i].address, elements[i]);
     plc->close();
   }
-  if (context.options.output.json)
-    context.printJson({{"address", address.text()}, {"elements", elements}, {"written", written}});
-  else if (written)
-    context.console.out << "wrote " << address.text() << '\n';
+  if (context.options.output.json) {
+    if (writes.size() == 1) {
+      context.printJson(
+          {{"address", writes[0].address.text()}, {"elements", elements[0]}, {"written", written}});
+      return;
+    }
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (size_t i = 0; i < writes.size(); ++i)
+      list.push_back({{"address", writes[i].address.text()}, {"elements", elements[i]}});
+    context.printJson({{"writes", list}, {"written", written}});
+    return;
+  }
+  if (!written) return;
+  for (const TypedWrite& write : writes)
+    context.console.out << "wrote " << write.address.text() << '\n';
 }
 
 void runWrite(Context& context, const BlockArgs& args, const std::vector<std::string>& typed) {
@@ -278,13 +329,14 @@ Subcommand addRead(CLI::App& app, Options& options) {
 Subcommand addWrite(CLI::App& app, Options& options) {
   auto args = std::make_shared<BlockArgs>();
   auto typed = std::make_shared<std::vector<std::string>>();
-  CLI::App* command =
-      deviceCommand(app, options, "write", "Write values to a typed address, or starting at DEVICE",
-                    "morvane write D100:f32 1.5\n  morvane write ZR0:u32[2] 1 2\n  morvane write "
-                    "D100 1 2 -3 --type s16 --host 192.168.3.39 --yes");
+  CLI::App* command = deviceCommand(
+      app, options, "write", "Write values to a typed address, or starting at DEVICE",
+      "morvane write D100:f32 1.5\n  morvane write ZR0:u32[2] 1 2 M0 1\n  morvane write "
+      "D100 1 2 -3 --type s16 --host 192.168.3.39 --yes");
   command
       ->add_option("ADDRESS", args->device,
-                   "A typed address (D100:f32, M0, D100.F, D0:text[8]), or the first device "
+                   "A typed address (D100:f32, M0, D100.F, D0:text[8]), each followed by its "
+                   "values, or the first device "
                    "(D100) of values of --type")
       ->required();
   command->add_option("VALUE", *typed, "Values of the type; a text may take several words")

@@ -74,6 +74,46 @@ TEST(TypedAddresses, WhatIsWrittenReadsBackAndNothingBeside) {
   }
 }
 
+TEST(TypedAddresses, OneWriteTakesSeveralAddressesEachWithItsValues) {
+  ToolRun tool;
+  // A value that looks like a number with a point (-2.5) stays a value; each word that reads as a
+  // typed address starts the next.
+  const Ran written = tool({"write", "D300:f32", "-2.5", "M4:bit[3]", "1", "0", "1", "D320:text[8]",
+                            "hey", "you", "ZR10:u32[2]", "1", "70000"});
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out,
+            "wrote D300:f32\nwrote M4:bit[3]\nwrote D320:text[8]\nwrote ZR10:u32[2]\n");
+  const Ran read = tool({"read", "D300:f32", "M4:bit[3]", "D320:text[8]", "ZR10:u32[2]", "--csv"});
+  EXPECT_EQ(
+      read.out,
+      "address,value\nD300:f32,-2.5\nM4:bit[3],1 0 1\nD320:text[8],hey you\nZR10:u32[2],1 70000\n");
+  const Ran json = tool({"write", "D0:u16", "7", "D1.F", "1", "--json"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out),
+            nlohmann::json::parse(R"({"writes": [{"address": "D0", "elements": [7]},
+                                                 {"address": "D1.F", "elements": [1]}],
+                                      "written": true})"));
+}
+
+TEST(TypedAddresses, ABadValueAtAnyAddressOfAWriteWritesNothing) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"write", "D0:u16", "1", "D1:u16", "65536"},
+       "morvane: value '65536' is out of range (0 to 65535)\n"},
+      // Too many values for the first address: the extra one is no address.
+      {{"write", "D0:u16", "1", "2", "D1:u16", "3"}, "morvane: D0: takes 1 value, not 2\n"},
+      {{"write", "D0:u16", "1", "D1:u16"}, "morvane: D1: takes 1 value, not 0\n"},
+  };
+  for (const auto& [args, line] : cases) {
+    SCOPED_TRACE(args[3]);
+    ToolRun tool;
+    const std::string before = tool.plant->memoryToJson();
+    const Ran ran = tool(args);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err, line);
+    EXPECT_EQ(tool.plant->memoryToJson(), before);
+  }
+}
+
 TEST(TypedAddresses, BadAddressesAndValuesAreRefusedBeforeAnythingIsSent) {
   struct Bad {
     std::vector<std::string> args;
