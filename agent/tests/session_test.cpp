@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fake/server_test.h"
-#include "host/session.h"
 #include "protocol/errors.h"
 #include "protocol/values.h"
+#include "session_fixture.h"
 
 namespace Morvane::agent {
 namespace {
@@ -22,57 +21,11 @@ using protocol::Control;
 using protocol::ErrorKind;
 using protocol::Reader;
 using protocol::Reply;
-using protocol::Writer;
 
-template <class... Values>
-std::vector<uint8_t> request(uint16_t number, uint64_t handle, const Values&... values) {
-  Writer writer(2 + sizeof...(Values));
-  protocol::put(writer, number);
-  protocol::put(writer, handle);
-  (protocol::put(writer, values), ...);
-  const std::span<const uint8_t> message = writer.finish();
-  return {message.begin() + protocol::kLengthBytes, message.end()};
-}
+using testing::call;
+using testing::request;
 
-template <class Op, class... Values>
-std::vector<uint8_t> call(uint64_t handle, const Values&... values) {
-  return request(Op::number, handle, values...);
-}
-
-class SessionTest : public fake::ServerTest {
- protected:
-  // The answer's values after the reply kind, which must be `expected`.
-  Reader answer(const std::vector<uint8_t>& message, Reply expected = Reply::Returned) {
-    const std::span<const uint8_t> reply = session->answer(message);
-    reply_.assign(reply.begin() + protocol::kLengthBytes, reply.end());
-    Reader reader(reply_);
-    uint8_t kind = 0;
-    protocol::get(reader, kind);
-    EXPECT_EQ(kind, static_cast<uint8_t>(expected));
-    return reader;
-  }
-
-  int32_t create(uint64_t handle, ClassId id) {
-    Reader reader =
-        answer(request(static_cast<uint16_t>(Control::Create), handle, static_cast<uint8_t>(id)));
-    int32_t result = 1;
-    protocol::get(reader, result);
-    reader.finish();
-    return result;
-  }
-
-  template <class T>
-  static T next(Reader& reader) {
-    T value{};
-    protocol::get(reader, value);
-    return value;
-  }
-
-  std::optional<Session> session{std::in_place};
-
- private:
-  std::vector<uint8_t> reply_;
-};
+using SessionTest = testing::SessionFixture;
 
 TEST_F(SessionTest, ObjectsLiveUnderTheClientsHandlesAndGoWithTheSession) {
   auto& block = install<interfaces::ESDeviceBlockW>();
