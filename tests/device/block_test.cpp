@@ -207,7 +207,8 @@ TEST_F(DeviceBlockTest, ReadsReplaceTheArrayAndLendTheRightBuffer) {
   for (const auto& row : cases) {
     SCOPED_TRACE(::testing::Message() << nameOf(row.form) << ", dwLength " << row.dwLength);
     // The server fills as many elements as it is told, up to what the buffer lent must hold.
-    const bool staged = row.form == Form::Ansi64 || (row.form == Form::UnicodeBits && row.dwLength);
+    const bool staged =
+        row.form == Form::Ansi64 || (row.form == Form::UnicodeBits && row.dwLength != 0);
     scriptRead(row.form, staged ? row.countSent : row.dwLength, row.served, row.result);
     std::vector<uint64_t> values = {11, 12, 13, 14, 15, 16};  // discarded by every read
     uint32_t address = 0;
