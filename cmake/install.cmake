@@ -54,9 +54,9 @@ string(REGEX REPLACE "[^A-Za-z0-9]+" "_" MORVANE_PACKAGE_FLAVOUR_ID "${MORVANE_P
 string(REGEX REPLACE "_$" "" MORVANE_PACKAGE_FLAVOUR_ID "${MORVANE_PACKAGE_FLAVOUR_ID}")
 install(EXPORT MorvaneTargets NAMESPACE Morvane:: DESTINATION ${MORVANE_CMAKE_DIR}
         FILE MorvaneTargets_${MORVANE_PACKAGE_FLAVOUR_ID}.cmake)
-# The simulated plant's clock and the agent client's connection use threads.
+# The simulated plant's clock, the tags' scanner and the agent client's connection use threads.
 set(MORVANE_PACKAGE_NEEDS_THREADS OFF)
-if(TARGET morvane_sim OR (TARGET morvane_remote AND NOT MORVANE_32BIT))
+if(TARGET morvane_sim OR TARGET morvane_tags OR (TARGET morvane_remote AND NOT MORVANE_32BIT))
   set(MORVANE_PACKAGE_NEEDS_THREADS ON)
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/MorvaneFlavour.cmake.in
@@ -75,8 +75,8 @@ install(FILES ${PROJECT_BINARY_DIR}/MorvaneConfig.cmake
 
 # pkg-config: the archives in link order, then what they need of the system; the prefix is
 # found from the file's own place, so the installed tree can move. morvane for the library,
-# morvane-sim for the simulator (with the library, which its users drive it with), and
-# morvane-remote for the client of the agent. A MinGW program links statically: its C++ runtime
+# morvane-sim for the simulator (with the library, which its users drive it with),
+# morvane-remote for the client of the agent, and A MinGW program links statically: its C++ runtime
 # DLLs are not on a target system's path (nor on Wine's), and the C++ API needs this
 # toolchain's runtime anyway.
 file(RELATIVE_PATH MORVANE_PC_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
@@ -92,6 +92,12 @@ function(morvane_pkg_config name description libs requires)
   install(FILES ${PROJECT_BINARY_DIR}/${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 
+# morvane-tags and morvane-remote-tags for the tags library over each; the scanner's thread needs
+# -pthread on Linux.
+set(_morvane_pc_threads "")
+if(NOT WIN32)
+  set(_morvane_pc_threads " -pthread")
+endif()
 if(MORVANE_BUILD_LIBRARY)
   set(libs "-lmorvane -lmorvane_platform")
   if(WIN32)
@@ -107,6 +113,8 @@ if(MORVANE_BUILD_LIBRARY)
     morvane_pkg_config(morvane-sim "Morvane's simulated plant, registered in the process"
                        "${libs}" "morvane = ${PROJECT_VERSION}")
   endif()
+  morvane_pkg_config(morvane-tags "Morvane's typed tags and scanner, in the process"
+                     "-lmorvane_tags${_morvane_pc_threads}" "morvane = ${PROJECT_VERSION}")
 elseif(TARGET morvane_remote AND NOT MORVANE_32BIT)
   set(libs "-lmorvane_remote -lmorvane_agent_transport -lmorvane_agent_protocol")
   if(WIN32)
@@ -117,6 +125,8 @@ elseif(TARGET morvane_remote AND NOT MORVANE_32BIT)
   morvane_pkg_config(morvane-remote
                      "Morvane's API in a process of any pointer size, through morvane-agent"
                      "${libs}" "")
+  morvane_pkg_config(morvane-remote-tags "Morvane's typed tags and scanner, through morvane-agent"
+                     "-lmorvane_remote_tags${_morvane_pc_threads}" "morvane-remote = ${PROJECT_VERSION}")
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
