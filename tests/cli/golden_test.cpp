@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #if MORVANE_THROUGH_AGENT
@@ -19,6 +20,9 @@ namespace {
 struct Golden {
   const char* name;
   std::vector<std::string> args;
+  // A typed watch shows the scanner's reading times, taken from the system clock: the golden
+  // file holds TIME in their place.
+  bool readingTimes = false;
 };
 
 // A case shows as its name in the test's name.
@@ -31,6 +35,11 @@ std::string transcript(const std::vector<std::string>& args, const Ran& ran) {
   text += "\n[exit " + std::to_string(ran.status) + "]\n--- stdout\n" + ran.out;
   if (!ran.err.empty()) text += "--- stderr\n" + ran.err;
   return text;
+}
+
+std::string withoutReadingTimes(const std::string& text) {
+  static const std::regex kReadingTime(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+  return std::regex_replace(text, kReadingTime, "TIME");
 }
 
 void compareWithGolden(const std::string& name, const std::string& actual) {
@@ -57,7 +66,8 @@ TEST_P(GoldenOutput, MatchesTheGoldenFile) {
   tool.betweenRounds = [](sim::Plant& plant) { plant.advance(); };
 #endif
   const Golden& golden = GetParam();
-  compareWithGolden(golden.name, transcript(golden.args, tool(golden.args)));
+  const std::string text = transcript(golden.args, tool(golden.args));
+  compareWithGolden(golden.name, golden.readingTimes ? withoutReadingTimes(text) : text);
 }
 
 const Golden kGolden[] = {
@@ -90,6 +100,15 @@ const Golden kGolden[] = {
     {"watch", {"watch", "D200", "2", "--rounds", "3"}},
     {"watch_changes_csv", {"watch", "D200", "1", "--rounds", "3", "--changes", "--format", "csv"}},
     {"watch_json", {"watch", "D200", "1", "--rounds", "2", "--json"}},
+    {"watch_typed",
+     {"watch", "D0:u16[2]", "M0:bit", "D100.F", "--rounds", "2", "--interval", "50ms"},
+     true},
+    {"watch_typed_json",
+     {"watch", "D0:s16[2]", "M0:bit", "ZR0:u32", "--rounds", "2", "--interval", "50ms", "--json"},
+     true},
+    {"watch_typed_csv",
+     {"watch", "D0:u16", "M0", "--rounds", "2", "--interval", "50ms", "--csv"},
+     true},
     {"dump", {"dump", "D0", "4"}},
     {"slmp", {"slmp", "1906 0000 0500 48454C4C4F"}},
     {"slmp_json", {"slmp", "0101 0000", "--json"}},
