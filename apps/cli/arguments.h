@@ -22,24 +22,22 @@ std::string wholeProblem(std::string_view text, int64_t min, int64_t max);
 // A duration: milliseconds, or a number followed by ms or s ("100ms", "2s").
 std::optional<std::chrono::milliseconds> parseDuration(std::string_view text);
 
-// An option or positional (a name without dashes) taking a whole number from min to max.
-template <class Number>
-CLI::Option* addWhole(CLI::App& command, const std::string& name, Number& target, int64_t min,
+// The number type an option stores into: the target itself, or what an optional target holds.
+template <class Target>
+struct WholeTarget {
+  using Number = Target;
+};
+template <class Number_>
+struct WholeTarget<std::optional<Number_>> {
+  using Number = Number_;
+};
+
+// An option or positional (a name without dashes) taking a whole number from min to max, into a
+// number or an optional number.
+template <class Target>
+CLI::Option* addWhole(CLI::App& command, const std::string& name, Target& target, int64_t min,
                       int64_t max, const std::string& help) {
-  return command
-      .add_option_function<std::string>(
-          name,
-          [&target](const std::string& text) {
-            target = static_cast<Number>(parseWhole(text).value_or(0));
-          },
-          help)
-      ->check(CLI::Validator([min, max](std::string& text) { return wholeProblem(text, min, max); },
-                             "", "range"))
-      ->type_name("N");
-}
-template <class Number>
-CLI::Option* addWhole(CLI::App& command, const std::string& name, std::optional<Number>& target,
-                      int64_t min, int64_t max, const std::string& help) {
+  using Number = typename WholeTarget<Target>::Number;
   return command
       .add_option_function<std::string>(
           name,
