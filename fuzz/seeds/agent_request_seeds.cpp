@@ -57,10 +57,25 @@ void createAll(Messages& messages) {
 }
 
 // Values that make the library do its work: a device, a few elements, a count of three, the
-// USB connection of the simulated plant.
+// USB connection of the simulated plant; records with every member set apart from its default,
+// so that a member read into the wrong place shows.
 template <class T>
 T sample() {
-  if constexpr (std::is_same_v<T, ECMOPEN>) {
+  if constexpr (std::is_same_v<T, CcSlaveInfo>) {
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -12, CcSlave::KQ_MA5_A};
+  } else if constexpr (std::is_same_v<T, PlcUnitInfo>) {
+    PlcUnitInfo unit;
+    unit.IsIQR = true;
+    unit.SlotNum = 1;
+    unit.XyTop = 0x20;
+    unit.ProductNum = u"P1";
+    unit.SerialNum = u"S1";
+    unit.UnitType = PlcUnitType::RJ71GF11;
+    unit.IsEtherAndIEField = true;
+    unit.TotalNumbOfConnectedDevices = 2;
+    unit.SlaveInfos = {sample<CcSlaveInfo>(), CcSlaveInfo{}};
+    return unit;
+  } else if constexpr (std::is_same_v<T, ECMOPEN>) {
     ECMOPEN open;
     open.lProtocolType = ProtocolType::USB;
     open.lpszHostAddress.reset();
@@ -76,7 +91,11 @@ T sample() {
   } else if constexpr (std::is_integral_v<T>) {
     return 3;
   } else if constexpr (requires(T list) { list.push_back(list.front()); }) {
-    return T(3);
+    if constexpr (std::is_integral_v<typename T::value_type>) {
+      return T(3);
+    } else {
+      return T{sample<typename T::value_type>(), typename T::value_type{}};
+    }
   } else {
     return T{};
   }
@@ -234,6 +253,18 @@ void writeSeeds(Seeds& seeds) {
           std::vector<CPUINFO>{});
   seeds.add("sizes-at-limits", large);
 
+  // One operation answered in each of its three ways in one session: returned with its values,
+  // threw with its Out value not reached (a length the library cannot lend room for), and past
+  // the message limit.
+  Messages everyWay = connected();
+  request(everyWay, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{3},
+          String(u"D0"));
+  request(everyWay, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{0xFFFFFFFFU},
+          String(u"D0"));
+  request(everyWay, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{8388608},
+          String(u"D0"));
+  seeds.add("answered-every-way", everyWay);
+
   // Refusals, each ending its connection.
   seeds.add("hello-other-version", hello(2));
   Messages greeting;
@@ -283,7 +314,15 @@ void writeSeeds(Seeds& seeds) {
   raw("array-count-past-bytes", {0xdd, 0xff, 0xff, 0xff, 0xff, 0x01});
   raw("number-as-text", {0x92, 0xa1, 0x33, 0x06});
   raw("number-negative", {0x92, 0xff, 0x06});
-  raw("number-past-16-bits", {0x92, 0xce, 0x00, 0x00, 0x01, 0x00, 0x06});
+  raw("number-past-16-bits", {0x92, 0xce, 0x00, 0x01, 0x00, 0x00, 0x06});
+  raw("map-in-message", {0x92, 0x81, 0x01, 0x02, 0x06});
+  refused("signed-as-text", [&](Messages& m) {
+    protocol::Writer out(3);
+    protocol::put(out, protocol::op::SpecialUnitWSendReceive::number);
+    protocol::put(out, uint64_t{6});
+    out.utf8("3");
+    append(m, out);
+  });
   raw("not-an-array", {0x33});
   refused("signed-past-32-bits", [&](Messages& m) {
     request(m, protocol::op::SystemWTypeSize::number, uint64_t{10}, int64_t{1} << 40);
