@@ -55,7 +55,7 @@ decltype(auto) argument(Local<Op, I>& local) {
 }
 
 template <class Op, std::size_t I>
-constexpr uint32_t sentBack() {
+consteval uint32_t sentBack() {
   return isDirection<protocol::InOut, Op, I> || isDirection<protocol::Out, Op, I> ? 1 : 0;
 }
 

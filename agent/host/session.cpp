@@ -20,8 +20,9 @@ using protocol::Writer;
 using Handler = Writer (*)(Session&, uint64_t, Reader&);
 constexpr std::size_t kOperations = protocol::kLastOperation - protocol::kFirstOperation + 1;
 
+// The table is built and checked by the compiler alone (consteval): no code of it runs.
 template <class... Ops>
-constexpr bool numbersFillTheRange(std::tuple<Ops...>* /*operations*/) {
+consteval bool numbersFillTheRange(std::tuple<Ops...>* /*operations*/) {
   std::array<bool, kOperations> seen{};
   for (uint16_t number : {Ops::number...}) {
     if (number < protocol::kFirstOperation || number > protocol::kLastOperation) return false;
@@ -34,7 +35,7 @@ static_assert(numbersFillTheRange(static_cast<protocol::op::All*>(nullptr)),
               "operation numbers are distinct and leave no gap");
 
 template <class... Ops>
-constexpr std::array<Handler, kOperations> tableOf(std::tuple<Ops...>* /*operations*/) {
+consteval std::array<Handler, kOperations> tableOf(std::tuple<Ops...>* /*operations*/) {
   std::array<Handler, kOperations> table{};
   ((table[Ops::number - protocol::kFirstOperation] = &answerOperation<Ops>), ...);
   return table;

@@ -1,13 +1,22 @@
 // Messages between agent and client: every kind of value comes back exactly as it was written,
-// and a message that is cut, padded, mistyped or too long is refused, never misread.
+// a message that is cut, padded, mistyped or too long is refused, never misread, and every kind
+// of exception crosses as its wire number and comes back as its own type with its message.
 #include <gtest/gtest.h>
+
+#include <morvane/errors.h>
 
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
+#include "protocol/errors.h"
 #include "protocol/handshake.h"
 #include "protocol/message.h"
 #include "protocol/values.h"
@@ -348,6 +357,57 @@ TEST(Handshake, CarriesTheVersionAndTheRefusal) {
   const std::vector<uint8_t> strangerPayload = payloadOf(stranger);
   Reader strangerReader(strangerPayload);
   EXPECT_THROW(readHello(strangerReader), ProtocolError);
+}
+
+// An exception of a foreign type, which the library never raises.
+struct Foreign : std::exception {
+  const char* what() const noexcept override { return "foreign"; }
+};
+
+// Every kind, also those that nothing behind the agent raises (a disposed object, a logic or
+// runtime error, a foreign or unknown exception): the agent's side names it by its wire number,
+// with its message, and the client's side raises exactly that type again.
+TEST(Errors, EveryKindCrossesAsItsNumberAndComesBackAsItsType) {
+  struct Case {
+    std::function<void()> raiseOriginal;
+    unsigned wire;
+    std::string message;
+    std::type_index raisedAgain;
+  };
+  const std::vector<Case> cases = {
+      {[] { throw ObjectReleasedError("released"); }, 1, "released", typeid(ObjectReleasedError)},
+      {[] { throw NullReferenceError("null"); }, 2, "null", typeid(NullReferenceError)},
+      {[] { throw std::out_of_range("range"); }, 3, "range", typeid(std::out_of_range)},
+      {[] { throw std::invalid_argument("argument"); }, 4, "argument",
+       typeid(std::invalid_argument)},
+      {[] { throw std::length_error("length"); }, 5, "length", typeid(std::length_error)},
+      {[] { throw AllocationError("allocation"); }, 6, "allocation", typeid(AllocationError)},
+      {[] { throw std::bad_alloc(); }, 7, std::bad_alloc().what(), typeid(std::bad_alloc)},
+      {[] { throw std::domain_error("logic"); }, 8, "logic", typeid(std::logic_error)},
+      {[] { throw std::logic_error("logic"); }, 8, "logic", typeid(std::logic_error)},
+      {[] { throw std::overflow_error("runtime"); }, 9, "runtime", typeid(std::runtime_error)},
+      {[] { throw Foreign(); }, 10, "foreign", typeid(std::runtime_error)},
+      {[] { throw 7; }, 10, "an exception of an unknown type", typeid(std::runtime_error)},
+  };
+  for (const Case& c : cases) {
+    CaughtError caught{};
+    try {
+      c.raiseOriginal();
+    } catch (...) {
+      caught = classifyCurrentException();
+    }
+    EXPECT_EQ(static_cast<unsigned>(caught.kind), c.wire) << c.message;
+    EXPECT_EQ(caught.message, c.message);
+    try {
+      raise(caught.kind, caught.message);
+    } catch (const std::exception& again) {
+      EXPECT_EQ(std::type_index(typeid(again)), c.raisedAgain) << c.message;
+      if (c.wire != 7) {
+        EXPECT_EQ(std::string(again.what()), c.message);
+      }
+    }
+  }
+  EXPECT_EQ(kLastErrorKind, 10);
 }
 
 }  // namespace
