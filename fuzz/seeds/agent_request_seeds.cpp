@@ -297,9 +297,13 @@ void writeSeeds(Seeds& seeds) {
     request(m, protocol::op::DeviceBlockWRead::number, uint64_t{6}, uint32_t{1},
             std::vector<uint8_t>{'D', 0, '0'}, false);
   });
+  // 64-bit elements in 12 bytes.
   refused("elements-odd-bytes", [&](Messages& m) {
-    request(m, protocol::op::DeviceBlockWWrite::number, uint64_t{6}, String(u"D0"), uint32_t{1},
-            std::vector<uint8_t>{1, 2, 3});
+    request(m, protocol::op::DeviceBlockWWrite::number, uint64_t{6}, String(u"D0"),
+            std::vector<uint8_t>(12), false);
+  });
+  refused("echo-past-limit", [&](Messages& m) {
+    request(m, echo, uint64_t{0}, std::vector<uint8_t>{}, uint32_t{0x04000000});
   });
   // Payloads that are no message of the protocol: a raw payload after its length prefix.
   const auto raw = [&](const std::string& name, std::vector<uint8_t> payload) {
