@@ -1,8 +1,14 @@
 // Any bytes as a stream from an SLMP client: the frame reader finds frames one after another as
-// the service does, each is decoded and answered on the default plant, and its answer frame is
-// built. Inputs whose first byte is odd edit a valid request of each kind instead (pairs of
-// position and byte), so that most runs get past the headers into the commands' data.
+// the service does, each is decoded and answered on the default plant as the service answers it,
+// and its answer frame is built. Checks: every answer frame repeats the request's header and
+// counts its own length; a request answered with an error end code changes no memory; a binary
+// answer's data has the length its command gives; a batch write that succeeds reads back.
+// A first byte of 0x00, which begins no frame of either coding, chooses the edit mode instead:
+// the rest edits a valid request of each kind (a byte choosing it, then pairs of position and
+// byte), so that most runs get past the headers into the commands' data. Every other stream,
+// ASCII frames (which start with '5') included, is read as it stands.
 #include <morvane/sim/plant.h>
+#include <morvane/sim/slmp.h>
 #include <morvane/slmp/frame.h>
 
 #include <array>
@@ -15,6 +21,16 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using Morvane::slmp::Coding;
+using Morvane::slmp::FrameScan;
+using Morvane::slmp::Request;
+namespace command = Morvane::sim::slmp::command;
+namespace subcommand = Morvane::sim::slmp::subcommand;
+namespace endCode = Morvane::sim::slmp::endCode;
+
+constexpr uint8_t kEdit = 0x00;
+// The service's default frame limit.
+constexpr std::size_t kFrameLimit = 8192;
 
 Bytes text(const std::string& t) { return {t.begin(), t.end()}; }
 
@@ -39,24 +55,170 @@ Bytes edited(const uint8_t* data, std::size_t size) {
   return frame;
 }
 
+uint16_t u16(std::span<const uint8_t> bytes, std::size_t at) {
+  return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8);
+}
+
+void check(bool holds) {
+  if (!holds) std::abort();
+}
+
+// The answer's header: the subheader of the request's kind, its serial, its destination, and a
+// length that counts the rest. Gives the end code.
+uint16_t checkFrame(const Request& request, const Bytes& frame) {
+  const auto& h = request.header;
+  if (h.coding == Coding::Binary) {
+    const std::size_t head = h.fourE ? 13 : 9;
+    check(frame.size() >= head + 2);
+    check(frame[0] == (h.fourE ? 0xD4 : 0xD0) && frame[1] == 0);
+    if (h.fourE) check(u16(frame, 2) == h.serial);
+    check(frame[head - 7] == h.network && frame[head - 6] == h.station);
+    check(u16(frame, head - 5) == h.ioNumber && frame[head - 3] == h.multidrop);
+    check(u16(frame, head - 2) == frame.size() - head);
+    return u16(frame, head);
+  }
+  const std::size_t head = h.fourE ? 26 : 18;
+  check(frame.size() >= head + 4);
+  const std::string all(frame.begin(), frame.end());
+  check(all.substr(0, 4) == (h.fourE ? "D400" : "D000"));
+  const auto number = [&](std::size_t at, std::size_t count) {
+    return std::stoul(all.substr(at, count), nullptr, 16);
+  };
+  if (h.fourE) check(number(4, 4) == h.serial);
+  check(number(head - 14, 2) == h.network && number(head - 12, 2) == h.station);
+  check(number(head - 10, 4) == h.ioNumber && number(head - 6, 2) == h.multidrop);
+  check(number(head - 4, 4) == frame.size() - head);
+  return static_cast<uint16_t>(number(head, 4));
+}
+
+// The data length of a successful binary answer, as the command's form gives it.
+std::size_t answerLength(const Request& request) {
+  const auto data = std::span<const uint8_t>(request.commandPart).subspan(4);
+  switch (request.command) {
+    case command::loopback:
+      return data.size();
+    case command::readModelName:
+      return 18;
+    case command::batchRead:
+      return request.subcommand == subcommand::bits ? (u16(data, 4) + 1U) / 2 : 2U * u16(data, 4);
+    case command::randomRead:
+      return 2U * data[0] + 4U * data[1];
+    default:
+      return 0;
+  }
+}
+
+// A request that succeeded is within the protocol's point limits.
+void checkLimits(const Request& request) {
+  const auto data = std::span<const uint8_t>(request.commandPart).subspan(4);
+  const bool bits = request.subcommand == subcommand::bits;
+  switch (request.command) {
+    case command::batchRead:
+    case command::batchWrite:
+      check(u16(data, 4) >= 1 && u16(data, 4) <= (bits ? 7168 : 960));
+      return;
+    case command::randomRead:
+      check(data[0] + data[1] >= 1 && data[0] + data[1] <= 192);
+      return;
+    case command::randomWrite:
+      if (bits) {
+        check(data[0] >= 1 && data[0] <= 188);
+      } else {
+        check(12 * data[0] + 14 * data[1] >= 1 && 12 * data[0] + 14 * data[1] <= 1920);
+      }
+      return;
+    default:
+      return;
+  }
+}
+
+// A batch write that succeeded reads back as written: the same words, or the same points on.
+void checkReadBack(Morvane::sim::Plant& plant, const Request& request) {
+  const auto data = std::span<const uint8_t>(request.commandPart).subspan(4);
+  Bytes read{static_cast<uint8_t>(command::batchRead),
+             static_cast<uint8_t>(command::batchRead >> 8),
+             static_cast<uint8_t>(request.subcommand), 0};
+  read.insert(read.end(), data.begin(), data.begin() + 6);
+  const auto answer =
+      plant.slmp(0, request.header.network, request.header.station, request.header.ioNumber, read);
+  check(answer.result == 0 && answer.answer.size() == data.size() - 4);
+  check(u16(answer.answer, 0) == endCode::ok);
+  const uint16_t count = u16(data, 4);
+  for (std::size_t i = 0; i < answer.answer.size() - 2; ++i) {
+    const uint8_t written = data[6 + i];
+    const uint8_t back = answer.answer[2 + i];
+    if (request.subcommand == subcommand::words) {
+      check(written == back);
+    } else {
+      check(((written & 0xF0) != 0) == ((back & 0xF0) != 0));
+      const bool last = 2 * i + 1 == count;  // an odd count's last byte holds one point
+      check(last ? (back & 0x0F) == 0 : ((written & 0x0F) != 0) == ((back & 0x0F) != 0));
+    }
+  }
+}
+
+// One frame as the service answers it, with the checks above.
+void answerFrame(Morvane::sim::Plant& plant, std::span<const uint8_t> frame) {
+  const Request request = Morvane::slmp::decodeRequest(frame);
+  if (request.endCode != 0) {
+    check(checkFrame(request, Morvane::slmp::encodeEndCode(request, request.endCode)) ==
+          request.endCode);
+    return;
+  }
+  const bool writes =
+      request.command == command::batchWrite || request.command == command::randomWrite;
+  const std::string before = writes ? plant.memoryToJson() : std::string();
+  const auto answer = plant.slmp(0, request.header.network, request.header.station,
+                                 request.header.ioNumber, request.commandPart);
+  if (answer.result != 0) {
+    check(answer.answer.empty());
+    const auto frameOut = Morvane::slmp::encodeEndCode(request, endCode::wrongDestination);
+    check(checkFrame(request, frameOut) == endCode::wrongDestination);
+    if (writes) check(plant.memoryToJson() == before);
+    return;
+  }
+  check(answer.answer.size() >= 2);
+  const uint16_t code = u16(answer.answer, 0);
+  check(checkFrame(request, Morvane::slmp::encodeAnswer(request, answer.answer)) == code);
+  if (code != endCode::ok) {
+    check(answer.answer.size() == 2);
+    if (writes) check(plant.memoryToJson() == before);
+    return;
+  }
+  checkLimits(request);
+  check(answer.answer.size() == 2 + answerLength(request));
+  if (request.command == command::batchWrite) checkReadBack(plant, request);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const auto plant = Morvane::sim::Plant::makeDefault();
-  constexpr std::size_t limit = 8192;
-  const Bytes stream = size > 0 && data[0] % 2 == 1 ? edited(data, size) : Bytes(data, data + size);
+  // The fuzzer writes to the plant's memory; each input starts from the default plant's.
+  static const std::string memory = plant->memoryToJson();
+  plant->loadMemory(memory, "fuzz");
+  const Bytes stream = size > 0 && data[0] == kEdit ? edited(data, size) : Bytes(data, data + size);
   std::span<const uint8_t> rest(stream);
   while (!rest.empty()) {
-    const Morvane::slmp::FrameScan scan = Morvane::slmp::scanFrame(rest, limit);
-    if (scan.status != Morvane::slmp::FrameScan::Status::Complete) break;
-    if (scan.size == 0 || scan.size > rest.size()) std::abort();
-    const auto request = Morvane::slmp::decodeRequest(rest.first(scan.size));
-    const auto answer = plant->slmp(0, request.header.network, request.header.station,
-                                    request.header.ioNumber, request.commandPart);
-    (void)Morvane::slmp::encodeAnswer(request, answer.answer);
+    const FrameScan scan = Morvane::slmp::scanFrame(rest, kFrameLimit);
+    if (scan.status == FrameScan::Status::TooLong) {
+      // The service answers the header's end code and closes the connection.
+      Request request;
+      request.header = scan.header;
+      const auto frame = Morvane::slmp::encodeEndCode(request, endCode::frameTooLong);
+      check(checkFrame(request, frame) == endCode::frameTooLong);
+      check(scan.size > kFrameLimit);
+      break;
+    }
+    if (scan.status == FrameScan::Status::NeedMore) {
+      // The decoder is only given whole frames; a part of one still decodes as a wrong length.
+      check(Morvane::slmp::decodeRequest(rest).endCode == endCode::wrongLength);
+      break;
+    }
+    if (scan.status != FrameScan::Status::Complete) break;
+    check(scan.size > 0 && scan.size <= rest.size());
+    answerFrame(*plant, rest.first(scan.size));
     rest = rest.subspan(scan.size);
   }
-  // The fuzzer writes to the plant's memory; a fresh start for every input keeps runs repeatable.
-  plant->loadMemory(R"({"iqr": {}})", "fuzz");
   return 0;
 }

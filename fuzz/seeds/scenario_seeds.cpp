@@ -112,6 +112,28 @@ void writeSeeds(Seeds& seeds) {
     "deviceSizes": {"D": -1}, "rules": 3)")));
   seeds.add("integer-huge", plant(cpu(R"("cpuType": 18446744073709551616)")));
   seeds.add("integer-float", plant(cpu(R"("cpuType": 1.5e3)")));
+  // Numbers at the edges of the JSON reader: past every integer, past every double (the
+  // reader's own refusal), the most negative integer and one below, exponents and zeros.
+  seeds.add("number-past-double", plant(cpu(R"("cpuType": 1e400)")));
+  seeds.add("number-edges", R"({"cpus": [], "x": [-9223372036854775808, -9223372036854775809,
+    18446744073709551615, -0, 0.0, 1E+2, 1e-400, -1.5e-3]})");
+  seeds.add("number-bad", R"({"cpus": [01]})");
+  seeds.add("number-bad-exponent", R"({"cpus": [1e]})");
+  // Every escape of a JSON text, a control character left raw, an escape that is none.
+  seeds.add("text-every-escape", plant(cpu(R"("comment": "\"\\\/\b\f\n\r\t\u0041\u00e9")")));
+  seeds.add("text-raw-control", plant(cpu("\"label\": \"a\tb\"")));
+  seeds.add("text-bad-escape-letter", plant(cpu(R"("label": "\x41")")));
+  seeds.add("text-cut", R"({"cpus": [{"id": "abc)");
+  // Nulls in every place a value stands, and values of every kind at the root.
+  seeds.add("nulls-everywhere", plant(cpu(R"("ip": null, "units": [null], "memory": {"D0": [null]},
+    "deviceSizes": {"D": null}, "rules": [null])"),
+                                      R"("faults": {"rules": [null]})"));
+  seeds.add("root-null", "null");
+  seeds.add("root-array", "[]");
+  seeds.add("root-text", "\"cpus\"");
+  std::string objects;
+  for (int depth = 0; depth < 65; ++depth) objects += R"({"a": )";
+  seeds.add("nested-objects-65", objects + "1" + std::string(65, '}'));
   seeds.add("text-utf8",
             plant(cpu(R"("label": "\u30e9\u30a4\u30f3", "comment": "caf\u00e9 \ud83d\ude00")")));
   seeds.add("text-bad-utf8", "{\"cpus\": [{\"id\": \"\xff\xfe\", \"series\": \"IQR\"}]}");
