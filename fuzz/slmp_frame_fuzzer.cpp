@@ -157,6 +157,9 @@ void checkReadBack(Morvane::sim::Plant& plant, const Request& request) {
   }
 }
 
+// Set by a write that succeeded: the next input starts from the default plant's memory again.
+bool memoryChanged = false;
+
 // One frame as the service answers it, with the checks above.
 void answerFrame(Morvane::sim::Plant& plant, std::span<const uint8_t> frame) {
   const Request request = Morvane::slmp::decodeRequest(frame);
@@ -185,6 +188,7 @@ void answerFrame(Morvane::sim::Plant& plant, std::span<const uint8_t> frame) {
     if (writes) check(plant.memoryToJson() == before);
     return;
   }
+  memoryChanged = memoryChanged || writes;
   checkLimits(request);
   check(answer.answer.size() == 2 + answerLength(request));
   if (request.command == command::batchWrite) checkReadBack(plant, request);
@@ -196,7 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   static const auto plant = Morvane::sim::Plant::makeDefault();
   // The fuzzer writes to the plant's memory; each input starts from the default plant's.
   static const std::string memory = plant->memoryToJson();
-  plant->loadMemory(memory, "fuzz");
+  if (memoryChanged) plant->loadMemory(memory, "fuzz");
+  memoryChanged = false;
   const Bytes stream = size > 0 && data[0] == kEdit ? edited(data, size) : Bytes(data, data + size);
   std::span<const uint8_t> rest(stream);
   while (!rest.empty()) {

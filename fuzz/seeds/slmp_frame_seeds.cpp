@@ -435,6 +435,12 @@ void streams(Seeds& seeds) {
   lengthPast[7] = 0xFF;
   lengthPast[8] = 0xFF;
   seeds.add("stream-length-past-limit", lengthPast);
+  // The service's frame limit of 8192 bytes: a loopback frame of exactly 8192 (9 bytes of
+  // header, 6 of timer and command, 2 of count, 8175 bytes), and one of 8193.
+  add(seeds, "stream-frame-8192", Binary3E, command::loopback, subcommand::words,
+      Data().u16(8175).raw(std::string(8175, 'L')));
+  add(seeds, "stream-frame-8193", Binary3E, command::loopback, subcommand::words,
+      Data().u16(8176).raw(std::string(8176, 'L')));
   std::string asciiPast(asciiRead.begin(), asciiRead.end());
   asciiPast.replace(22, 4, "FFFF");
   seeds.add("stream-ascii-length-past-limit", asciiPast);
