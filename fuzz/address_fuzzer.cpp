@@ -2,10 +2,11 @@
 // address either parses into one that reads back to itself, or is refused with an AddressError
 // whose position lies within the text or just past it; a value of each type is parsed, or
 // refused with a ValueError that names the text and its type (and the type's range when out of
-// range); a parsed value encodes into the words of its type and is offered to every other type
-// (a conversion gives that type's words or a ValueError); the input's bytes as words decode into
-// a value of each type that encodes back into the same words; and the input as a text encodes
-// into a tag's bytes and decodes back.
+// range); a parsed integer is the number its digits say; a parsed value encodes into the words of
+// its type and is offered to every other type (a conversion gives that type's words or a
+// ValueError); the input's bytes as words decode into a value of each type that encodes back into
+// the same words; and the input as a text encodes into a tag's bytes and decodes back.
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -62,6 +63,26 @@ void convert(const Value& value) {
   }
 }
 
+// Whether a parsed integer is the number that the text's decimal digits say (a text that is no
+// plain decimal number of 64 bits is not checked here).
+bool isTheNumber(const Value& value, std::string_view text) {
+  const char* const last = text.data() + text.size();
+  int64_t number = 0;
+  if (const auto [end, error] = std::from_chars(text.data(), last, number);
+      error == std::errc() && end == last) {
+    if (const auto* got = std::get_if<int64_t>(&value)) return *got == number;
+    const auto* got = std::get_if<uint64_t>(&value);
+    return got != nullptr && number >= 0 && *got == static_cast<uint64_t>(number);
+  }
+  uint64_t large = 0;
+  if (const auto [end, error] = std::from_chars(text.data(), last, large);
+      error == std::errc() && end == last) {
+    const auto* got = std::get_if<uint64_t>(&value);
+    return got != nullptr && *got == large;
+  }
+  return true;
+}
+
 void checkValues(std::string_view text) {
   for (const ValueTypeInfo& info : valueTypes()) {
     try {
@@ -70,6 +91,9 @@ void checkValues(std::string_view text) {
         check(std::get<std::string>(value) == text);
       } else {
         check(encodeValue(info.type, value).size() == wordsOf(info));
+        if (info.type != ValueType::F32 && info.type != ValueType::F64) {
+          check(isTheNumber(value, text));
+        }
       }
       convert(value);
     } catch (const ValueError& error) {
