@@ -215,6 +215,80 @@ TEST_F(PlantService, TwoRunsOfTheToolShareTheServedPlant) {
   EXPECT_EQ(stop.wait(), 0) << readText(folder / "stop.out");
   EXPECT_EQ(plant.wait(), 0);
 }
+
+// One run of the tool: its exit status and both its streams.
+struct ToolRan {
+  int status = -1;
+  std::string output;
+};
+
+ToolRan runTool(const std::filesystem::path& folder, std::vector<std::string> words,
+                const std::vector<std::string>& variables = {}) {
+  words.insert(words.begin(), MORVANE_TOOL);
+  ChildProcess tool(words, variables, folder / "tool.out");
+  ToolRan ran;
+  ran.status = tool.wait();
+  ran.output = readText(folder / "tool.out");
+  return ran;
+}
+
+// The tool and this program share the served plant, each way. The 32-bit tool hands the command
+// to morvane-remote: the text's bytes (not ASCII, with a blank and a backslash) arrive as they
+// were given, and MORVANE_PLANT names the plant as --plant does.
+TEST_F(PlantService, TheToolAndAProgramShareTheServedPlant) {
+  ServedPlant plant(name, folder, serveWords(name, folder / "state.json"));
+  ASSERT_NE(plant.port(), 0);
+  const ToolRan write = runTool(folder, {"write", "D330", "\xe6\x97\xa5\xe6\x9c\xac a\\b", "--type",
+                                         "text", "--plant", name});
+  EXPECT_EQ(write.status, 0) << write.output;
+  EXPECT_EQ(write.output.rfind("morvane: using the served plant " + name + "\n", 0), 0U)
+      << write.output;
+  // E6 97 A5 E6 9C AC 20 61 5C 62, two bytes a word, the first in the low byte.
+  EXPECT_EQ(libraryRead(u"D330", 5),
+            (std::vector<uint64_t>{0x97E6, 0xE6A5, 0xAC9C, 0x6120, 0x625C}));
+
+  libraryWrite(u"D340", {4242, 7});
+  const ToolRan read = runTool(folder, {"read", "D340", "2", "--json"}, {"MORVANE_PLANT=" + name});
+  EXPECT_EQ(read.status, 0) << read.output;
+  EXPECT_NE(read.output.find("morvane: using the served plant " + name), std::string::npos)
+      << read.output;
+  EXPECT_NE(read.output.find("4242,"), std::string::npos) << read.output;
+}
+
+// Each failure has its status and one line, whether the tool or the one it hands over to finds
+// it: a result code (1), bad usage (2), a plant of that name not served (3).
+TEST_F(PlantService, TheToolsFailuresThroughAServedPlantKeepTheirStatus) {
+  ServedPlant plant(name, folder, serveWords(name, folder / "state.json"));
+  ASSERT_NE(plant.port(), 0);
+  const std::string other = name + "-none";
+  struct Row {
+    std::vector<std::string> words;
+    int status;
+    std::string line;  // how the one failure line starts
+  };
+  const std::vector<Row> rows{
+      {{"read", "Q100", "1", "--plant", name},
+       1,
+       "morvane: MRVDeviceBlockW::ReadDirect: result 0x0A000007 (167772167): unknown device"},
+      {{"read", "D0", "0", "--plant", name}, 2, "morvane: COUNT must be at least 1"},
+      {{"read", "D0", "1", "--plant", other},
+       3,
+       "morvane: the plant " + other + " is not served (morvane plant serve --name " + other +
+           " serves it): "},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.words.front() + " " + row.words[1] + " " + row.words.back());
+    const ToolRan ran = runTool(folder, row.words);
+    EXPECT_EQ(ran.status, row.status) << ran.output;
+    const auto at = ran.output.find(row.line);
+    EXPECT_NE(at, std::string::npos) << ran.output;
+    // That line and at most the note of the plant used.
+    std::string rest = ran.output;
+    rest.erase(at, rest.find('\n', at) + 1 - at);
+    EXPECT_TRUE(rest.empty() || rest == "morvane: using the served plant " + name + "\n")
+        << ran.output;
+  }
+}
 #endif
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #ifdef _WIN32
 #include <io.h>
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
           end - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
   };
   console.stopped = [] { return stopRequested.load(); };
-  return Morvane::cli::run(Morvane::cli::commandLineArguments(argc, argv), console,
-                           Morvane::cli::startServer);
+  std::vector<std::string> arguments = Morvane::cli::commandLineArguments(argc, argv);
+  const Morvane::cli::ServerStarter starter = Morvane::cli::toolServer(arguments);
+  return Morvane::cli::run(arguments, console, starter);
 }

@@ -75,8 +75,8 @@ std::shared_ptr<sim::Plant> loadPlant(const ServerRequest& request) {
 std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& err) {
   if (request.plant) {
     throw UsageError("--plant " + *request.plant +
-                     ": a served plant is reached through morvane-agent, which this 32-bit tool "
-                     "does not use; run the 64-bit tool, or a program linking Morvane::remote");
+                     ": a served plant is reached through morvane-agent, which this process "
+                     "does not use; the morvane executable hands it to morvane-remote");
   }
   if (kRegisteredServerExists && !request.simulate) return std::make_unique<Registered>();
   auto plant = loadPlant(request);

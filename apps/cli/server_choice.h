@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace Morvane::sim {
 class Plant;
@@ -35,7 +36,9 @@ class Server {
 
 // Starts what the request asks for. On a build without a registered server the simulated plant
 // is always used; the first time, a note on err says so. Throws Failure: a scenario that does
-// not load (exit status 2), a thread that cannot be set up for COM (3).
+// not load (exit status 2), a thread that cannot be set up for COM (3). A served plant (--plant)
+// is reached by the tool over Morvane::remote; the tool over the library itself refuses it here
+// (exit status 2): its executable hands such a command over (toolServer).
 std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& err);
 
 // The server registered on the machine, whatever the build; where none is (every Linux build),
@@ -46,5 +49,11 @@ std::unique_ptr<Server> registeredServer();
 std::unique_ptr<Server> simulatedServer(std::shared_ptr<sim::Plant> plant);
 
 using ServerStarter = std::function<std::unique_ptr<Server>(const ServerRequest&, std::ostream&)>;
+
+// The executable's server choice, given its command line (program name first): startServer,
+// except that the tool over the library itself hands a command for a served plant to
+// morvane-remote beside it (the same tool over Morvane::remote) and ends with its exit status,
+// never returning (server_choice_hand_over.cpp); it cannot be started: Failure, exit status 3.
+ServerStarter toolServer(std::vector<std::string> commandLine);
 
 }  // namespace Morvane::cli

@@ -99,4 +99,7 @@ std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& 
   return std::make_unique<ThroughAgent>(true);
 }
 
+// This tool reaches a served plant itself.
+ServerStarter toolServer(std::vector<std::string> /*commandLine*/) { return startServer; }
+
 }  // namespace Morvane::cli
