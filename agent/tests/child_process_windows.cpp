@@ -19,8 +19,15 @@ std::string systemMessage(DWORD code) {
   return std::error_code(static_cast<int>(code), std::system_category()).message();
 }
 
-// The tests' texts are plain ASCII.
-std::wstring widened(const std::string& text) { return {text.begin(), text.end()}; }
+// The tests' texts are UTF-8.
+std::wstring widened(const std::string& text) {
+  if (text.empty()) return {};
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
 
 std::wstring upperNameOf(const std::wstring& variable) {
   std::wstring name = variable.substr(0, variable.find(L'=', 1));

@@ -14,7 +14,13 @@
 #include <sstream>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "transport/owned_handle.h"
+#else
 #include <sys/stat.h>
+#endif
 
 #include "child_process.h"
 #include "remote/channel.h"
@@ -39,11 +45,24 @@ std::string readText(const std::filesystem::path& path) {
   return text.str();
 }
 
-// The file's inode: a file renamed into place is a new one, a file rewritten in place is not.
-ino_t inodeOf(const std::filesystem::path& path) {
+// The file's identity (its inode; on Windows its file index): a file renamed into place is a new
+// one, a file rewritten in place is not.
+#ifdef _WIN32
+uint64_t inodeOf(const std::filesystem::path& path) {
+  const transport::OwnedHandle file(
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (file.get() == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.get(), &information))
+    return 0;
+  return uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+}
+#else
+uint64_t inodeOf(const std::filesystem::path& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
 }
+#endif
 
 std::filesystem::path scratch(const std::string& name) {
   const auto folder = std::filesystem::temp_directory_path() / ("morvane-" + name);
@@ -172,7 +191,7 @@ TEST_F(PlantService, TheStateFileSurvivesAKill) {
     for (auto waited = 0ms; waited < 10s && !std::filesystem::exists(state); waited += 100ms) {
       std::this_thread::sleep_for(100ms);
     }
-    const ino_t first = inodeOf(state);
+    const uint64_t first = inodeOf(state);
     ASSERT_NE(first, 0U);
     slmpWrite(plant.port(), 400, {4242});
     // Saved every second, by a new file renamed over the old.
