@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
           end - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
   };
   console.stopped = [] { return stopRequested.load(); };
-  std::vector<std::string> arguments = Morvane::cli::commandLineArguments(argc, argv);
+  const std::vector<std::string> arguments = Morvane::cli::commandLineArguments(argc, argv);
   const Morvane::cli::ServerStarter starter = Morvane::cli::toolServer(arguments);
   return Morvane::cli::run(arguments, console, starter);
 }

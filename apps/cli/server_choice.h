@@ -54,6 +54,6 @@ using ServerStarter = std::function<std::unique_ptr<Server>(const ServerRequest&
 // except that the tool over the library itself hands a command for a served plant to
 // morvane-remote beside it (the same tool over Morvane::remote) and ends with its exit status,
 // never returning (server_choice_hand_over.cpp); it cannot be started: Failure, exit status 3.
-ServerStarter toolServer(std::vector<std::string> commandLine);
+ServerStarter toolServer(const std::vector<std::string>& commandLine);
 
 }  // namespace Morvane::cli

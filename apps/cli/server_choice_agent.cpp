@@ -100,6 +100,6 @@ std::unique_ptr<Server> startServer(const ServerRequest& request, std::ostream& 
 }
 
 // This tool reaches a served plant itself.
-ServerStarter toolServer(std::vector<std::string> /*commandLine*/) { return startServer; }
+ServerStarter toolServer(const std::vector<std::string>& /*commandLine*/) { return startServer; }
 
 }  // namespace Morvane::cli

@@ -31,9 +31,9 @@ constexpr const char* kRemoteToolName = "morvane-remote";
 #endif
 
 Failure cannotStart(const std::string& plant, const std::filesystem::path& program) {
-  return Failure(ExitStatus::Connection,
-                 "--plant " + plant + ": cannot start " + program.string() +
-                     ", the tool that reaches a served plant (installed beside morvane)");
+  return {ExitStatus::Connection,
+          "--plant " + plant + ": cannot start " + program.string() +
+              ", the tool that reaches a served plant (installed beside morvane)"};
 }
 
 #ifdef _WIN32
@@ -91,8 +91,8 @@ int runToEnd(const std::string& plant, const std::filesystem::path& program,
 
 }  // namespace
 
-ServerStarter toolServer(std::vector<std::string> commandLine) {
-  return [commandLine = std::move(commandLine)](const ServerRequest& request, std::ostream& err) {
+ServerStarter toolServer(const std::vector<std::string>& commandLine) {
+  return [commandLine](const ServerRequest& request, std::ostream& err) {
     if (request.plant) handOver(*request.plant, commandLine);
     return startServer(request, err);
   };
