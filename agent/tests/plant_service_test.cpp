@@ -75,7 +75,8 @@ class ServedPlant {
  public:
   ServedPlant(const std::string& name, const std::filesystem::path& folder,
               const std::vector<std::string>& words)
-      : status_(transport::startedAgentLog().parent_path() / ("plant-" + name + ".status")),
+      : status_(withoutStale(transport::startedAgentLog().parent_path() /
+                             ("plant-" + name + ".status"))),
         process_(words, {}, folder / "agent.out") {
     for (auto waited = 0ms; waited < 20s && port_ == 0; waited += 50ms) {
       std::this_thread::sleep_for(50ms);
@@ -88,6 +89,14 @@ class ServedPlant {
   }
   uint16_t port() const { return port_; }
   void kill() { process_.kill(); }
+
+  // A status left by a killed agent of the same name (Wine reuses its small process ids, and so
+  // the tests' names) is none of this plant's.
+  static std::filesystem::path withoutStale(const std::filesystem::path& status) {
+    std::error_code ignored;
+    std::filesystem::remove(status, ignored);
+    return status;
+  }
   int wait() { return process_.wait(); }
 
  private:
@@ -235,7 +244,7 @@ TEST_F(PlantService, TwoRunsOfTheToolShareTheServedPlant) {
   EXPECT_EQ(plant.wait(), 0);
 }
 
-// One run of the tool: its exit status and both its streams.
+// One run of the tool: its exit status and both its streams (lines ending in \n).
 struct ToolRan {
   int status = -1;
   std::string output;
@@ -248,6 +257,8 @@ ToolRan runTool(const std::filesystem::path& folder, std::vector<std::string> wo
   ToolRan ran;
   ran.status = tool.wait();
   ran.output = readText(folder / "tool.out");
+  // Windows' line ends as Unix ones.
+  std::erase(ran.output, '\r');
   return ran;
 }
 
