@@ -216,6 +216,21 @@ TEST(Reader, RefusesValuesOfTheWrongShape) {
          int32_t v;
          get(r, v);
        }},
+      {"nil for a signed integer", 1, [](Writer& w) { w.nil(); },
+       [](Reader& r) {
+         int32_t v = 0;
+         get(r, v);
+       }},
+      {"false for a signed integer", 1, [](Writer& w) { w.boolean(false); },
+       [](Reader& r) {
+         int64_t v = 0;
+         get(r, v);
+       }},
+      {"a text for a signed integer", 1, [](Writer& w) { w.utf8(""); },
+       [](Reader& r) {
+         int16_t v = 0;
+         get(r, v);
+       }},
       {"a negative unsigned", 1, [](Writer& w) { w.integer(-1); },
        [](Reader& r) {
          uint16_t v;
