@@ -159,22 +159,23 @@ std::span<const uint8_t> Writer::finish() {
 }
 
 Reader::Reader(std::span<const uint8_t> payload, std::size_t values) {
-  ValueCount count(values);
-  static_cast<void>(
-      msgpack::parse(reinterpret_cast<const char*>(payload.data()), payload.size(), count));
-  if (count.over()) {
-    throw ProtocolError("a message of " + std::to_string(payload.size()) +
-                        " bytes whose arrays hold more than " + std::to_string(values) +
-                        " values, or nest deeper than " + std::to_string(kMaxDepth));
-  }
+  const char* const data = reinterpret_cast<const char*>(payload.data());
   // No map or extension value is ever sent; the array limit bounds what a claimed count can make
   // the parser allocate before it finds the message too short.
   const msgpack::unpack_limit limits(kMaxListElements, 0, kMaxMessageBytes, kMaxMessageBytes, 0,
                                      kMaxDepth);
   std::size_t offset = 0;
+  // The counting pass throws too: on a 32-bit host for a value of 2^32 - 1 bytes, whose size
+  // with its header the parser cannot hold.
   try {
-    handle_ = msgpack::unpack(reinterpret_cast<const char*>(payload.data()), payload.size(), offset,
-                              referenceInPlace, nullptr, limits);
+    ValueCount count(values);
+    static_cast<void>(msgpack::parse(data, payload.size(), count));
+    if (count.over()) {
+      throw ProtocolError("a message of " + std::to_string(payload.size()) +
+                          " bytes whose arrays hold more than " + std::to_string(values) +
+                          " values, or nest deeper than " + std::to_string(kMaxDepth));
+    }
+    handle_ = msgpack::unpack(data, payload.size(), offset, referenceInPlace, nullptr, limits);
   } catch (const msgpack::unpack_error& error) {
     throw ProtocolError(std::string("a malformed message: ") + error.what());
   } catch (const std::bad_alloc&) {

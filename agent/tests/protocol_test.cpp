@@ -298,6 +298,14 @@ TEST(Reader, RefusesCountsBeyondTheLimitsBeforeReadingOn) {
   // A top-level value that is no array.
   const std::vector<uint8_t> number{0x05};
   EXPECT_THROW(Reader{number}, ProtocolError);
+  // Extensions, which no message holds, of the largest sizes their headers can give: on a
+  // 32-bit host the first is one the parser cannot even count.
+  for (const std::vector<uint8_t>& extension :
+       {std::vector<uint8_t>{0x91, 0xC9, 0xFF, 0xFF, 0xFF, 0xFF, 0x00},
+        std::vector<uint8_t>{0x91, 0xC8, 0xFF, 0xFF, 0x00},
+        std::vector<uint8_t>{0x91, 0xD4, 0x00, 0x00}}) {
+    EXPECT_THROW(Reader{extension}, ProtocolError);
+  }
 
   const auto prefix = [](uint32_t length) {
     return std::array<uint8_t, kLengthBytes>{

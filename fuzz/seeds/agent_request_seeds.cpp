@@ -320,6 +320,14 @@ void writeSeeds(Seeds& seeds) {
   raw("number-negative", {0x92, 0xff, 0x06});
   raw("number-past-16-bits", {0x92, 0xce, 0x00, 0x01, 0x00, 0x00, 0x06});
   raw("map-in-message", {0x92, 0x81, 0x01, 0x02, 0x06});
+  // An extension of 2^32 - 1 bytes, whose size the parser of a 32-bit agent cannot hold (found by
+  // fuzzing: it escaped the reader as the parser's own exception), in a request and as the
+  // greeting.
+  raw("extension-past-32-bits", {0x92, 0xc9, 0xff, 0xff, 0xff, 0xff, 0x00, 0x06});
+  Messages extendedGreeting;
+  putU32(extendedGreeting, 7);
+  extendedGreeting.insert(extendedGreeting.end(), {0x92, 0xc9, 0xff, 0xff, 0xff, 0xff, 0x00});
+  seeds.add("hello-extension-past-32-bits", extendedGreeting);
   refused("signed-as-text", [&](Messages& m) {
     protocol::Writer out(3);
     protocol::put(out, protocol::op::SpecialUnitWSendReceive::number);
