@@ -2,7 +2,8 @@
 // the service does, each is decoded and answered on the default plant as the service answers it,
 // and its answer frame is built. Checks: every answer frame repeats the request's header and
 // counts its own length; a request answered with an error end code changes no memory; a binary
-// answer's data has the length its command gives; a batch write that succeeds reads back.
+// answer's data has the length its command gives; a batch write that succeeds reads back; an
+// ASCII request is the ASCII coding of the binary command part it decodes into.
 // A first byte of 0x00, which begins no frame of either coding, chooses the edit mode instead:
 // the rest edits a valid request of each kind (a byte choosing it, then pairs of position and
 // byte), so that most runs get past the headers into the commands' data. Every other stream,
@@ -12,9 +13,11 @@
 #include <morvane/slmp/frame.h>
 
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,141 @@ void checkReadBack(Morvane::sim::Plant& plant, const Request& request) {
 // Set by a write that succeeded: the next input starts from the default plant's memory again.
 bool memoryChanged = false;
 
+// The ASCII coding of a request's binary command part, written here apart from the decoder:
+// numbers as hexadecimal digits, high digit first; a device as its two characters and its number
+// in the device's radix (six digits); points one character each. None when a device code names
+// no device (the decoder keeps no symbol for it) or the data does not have its command's form.
+class AsciiWriter {
+ public:
+  explicit AsciiWriter(std::span<const uint8_t> data) : data_(data) {}
+
+  uint32_t number(std::size_t bytes) {
+    if (!fits(bytes)) return 0;
+    uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) value |= uint32_t{data_[at_ + i]} << (8 * i);
+    digits(value, 2 * bytes, 16);
+    at_ += bytes;
+    return value;
+  }
+  void device() {
+    if (!fits(4)) return;
+    const auto code = Morvane::sim::slmp::deviceFromCode(data_[at_ + 3]);
+    if (!code) {
+      ok = false;
+      return;
+    }
+    const uint32_t start =
+        uint32_t{data_[at_]} | uint32_t{data_[at_ + 1]} << 8 | uint32_t{data_[at_ + 2]} << 16;
+    text += Morvane::sim::slmp::deviceSymbol(*code);
+    digits(start, 6, Morvane::sim::deviceInfo(*code).radix);
+    at_ += 4;
+  }
+  void raw(std::size_t count) {
+    if (!fits(count)) return;
+    text.append(data_.begin() + static_cast<long>(at_),
+                data_.begin() + static_cast<long>(at_ + count));
+    at_ += count;
+  }
+  void points(std::size_t count) {
+    if (!fits((count + 1) / 2)) return;
+    for (std::size_t i = 0; i < count; ++i) {
+      const uint8_t pair = data_[at_ + i / 2];
+      text += ((i % 2 == 0 ? pair >> 4 : pair) & 0x0F) != 0 ? '1' : '0';
+    }
+    at_ += (count + 1) / 2;
+  }
+  bool done() const { return ok && at_ == data_.size(); }
+
+  std::string text;
+  bool ok = true;
+
+ private:
+  bool fits(std::size_t bytes) {
+    if (data_.size() - at_ < bytes) ok = false;
+    return ok;
+  }
+  void digits(uint32_t value, std::size_t count, uint32_t radix) {
+    std::string out(count, '0');
+    for (std::size_t i = count; i-- > 0; value /= radix) out[i] = "0123456789ABCDEF"[value % radix];
+    text += out;
+  }
+  std::span<const uint8_t> data_;
+  std::size_t at_ = 0;
+};
+
+std::optional<std::string> asciiOf(const Request& request) {
+  AsciiWriter w(std::span<const uint8_t>(request.commandPart).subspan(4));
+  const bool bits = request.subcommand == subcommand::bits;
+  // The commands without units have only subcommand 0; the data of any other is not decoded.
+  const bool unitless = request.command == command::loopback ||
+                        request.command == command::readModelName ||
+                        request.command == command::randomRead;
+  if (unitless && bits) return std::nullopt;
+  switch (request.command) {
+    case command::loopback:
+      w.raw(w.number(2));
+      break;
+    case command::readModelName:
+      break;
+    case command::batchRead:
+      w.device();
+      w.number(2);
+      break;
+    case command::batchWrite: {
+      w.device();
+      const uint32_t count = w.number(2);
+      if (bits) w.points(count);
+      for (uint32_t i = 0; !bits && i < count && w.ok; ++i) w.number(2);
+      break;
+    }
+    case command::randomRead: {
+      const uint32_t words = w.number(1);
+      for (uint32_t n = words + w.number(1); n > 0 && w.ok; --n) w.device();
+      break;
+    }
+    case command::randomWrite:
+      if (bits) {
+        for (uint32_t n = w.number(1); n > 0 && w.ok; --n) {
+          w.device();
+          w.number(1);
+        }
+        break;
+      }
+      {
+        const uint32_t words = w.number(1);
+        const uint32_t doubleWords = w.number(1);
+        for (uint32_t n = words; n > 0 && w.ok; --n) {
+          w.device();
+          w.number(2);
+        }
+        for (uint32_t n = doubleWords; n > 0 && w.ok; --n) {
+          w.device();
+          w.number(4);
+        }
+      }
+      break;
+    default:
+      return std::nullopt;
+  }
+  if (!w.done()) return std::nullopt;
+  return w.text;
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// An ASCII request that decodes without an error is the ASCII coding of what it decodes into.
+void checkAsciiCoding(const Request& request, std::span<const uint8_t> frame) {
+  if (request.header.coding != Coding::Ascii || request.subcommand > subcommand::bits) return;
+  const auto written = asciiOf(request);
+  if (!written) return;
+  const std::size_t dataAt = (request.header.fourE ? 26 : 18) + 12;
+  check(upper(*written) ==
+        upper(std::string(frame.begin() + static_cast<long>(dataAt), frame.end())));
+}
+
 // One frame as the service answers it, with the checks above.
 void answerFrame(Morvane::sim::Plant& plant, std::span<const uint8_t> frame) {
   const Request request = Morvane::slmp::decodeRequest(frame);
@@ -168,6 +306,7 @@ void answerFrame(Morvane::sim::Plant& plant, std::span<const uint8_t> frame) {
           request.endCode);
     return;
   }
+  checkAsciiCoding(request, frame);
   const bool writes =
       request.command == command::batchWrite || request.command == command::randomWrite;
   const std::string before = writes ? plant.memoryToJson() : std::string();

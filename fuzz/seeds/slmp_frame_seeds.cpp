@@ -305,6 +305,11 @@ void pointLimits(Seeds& seeds) {
       batch(DeviceCode::M, 0, 7168));
   add(seeds, "limit-read-bits-7169", Binary3E, command::batchRead, subcommand::bits,
       batch(DeviceCode::M, 0, 7169));
+  // An ASCII frame carries at most 3584 points (one character each).
+  add(seeds, "limit-read-bits-3584", Ascii3E, command::batchRead, subcommand::bits,
+      batch(DeviceCode::M, 0, 3584));
+  add(seeds, "limit-read-bits-3585", Ascii3E, command::batchRead, subcommand::bits,
+      batch(DeviceCode::M, 0, 3585));
   add(seeds, "limit-write-words-960", Binary3E, command::batchWrite, subcommand::words,
       words(DeviceCode::D, 0, 960));
   add(seeds, "limit-write-words-961", Binary3E, command::batchWrite, subcommand::words,
@@ -340,7 +345,8 @@ void errorsOfTheForm(Seeds& seeds) {
   add(seeds, "unsupported-remote-run", bothCodings, 0x1001, 0x0000, Data().u16(1).u16(0));
   add(seeds, "unsupported-subcommand", bothCodings, command::batchRead, 0x0002,
       batch(DeviceCode::D, 0, 1));
-  add(seeds, "unsupported-model-subcommand", Binary3E, command::readModelName, 0x0001, Data());
+  add(seeds, "unsupported-model-subcommand", bothCodings, command::readModelName, 0x0001,
+      Data().device(DeviceCode::W, 0).u16(2));
   // Data shorter or longer than the form: C061.
   add(seeds, "length-loopback-lies", bothCodings, command::loopback, subcommand::words,
       Data().u16(6).raw("ABCDE"));
