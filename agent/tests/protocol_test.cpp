@@ -257,7 +257,10 @@ TEST(Reader, RefusesValuesOfTheWrongShape) {
       {"a record with a member too many", 1,
        [](Writer& w) {
          w.array(4);
-         for (int i = 0; i < 4; ++i) w.integer(0);
+         put(w, uint16_t{1});
+         put(w, uint16_t{2});
+         put(w, String(u"P"));
+         w.integer(0);
        },
        [](Reader& r) {
          ProductNumInfo v;
