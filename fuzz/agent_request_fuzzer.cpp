@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Morvane::agent::Session session;
     try {
       while (nextMessage(bytes, payload)) {
-        checkAnswer(session.answer(payload));
+        checkAnswer(session.answer(payload).joined());
       }
     } catch (const Morvane::protocol::ProtocolError&) {
     }

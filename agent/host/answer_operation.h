@@ -59,16 +59,17 @@ consteval uint32_t sentBack() {
   return isDirection<protocol::InOut, Op, I> || isDirection<protocol::Out, Op, I> ? 1 : 0;
 }
 
+// The local is not used again: a large element array goes to the answer without a copy.
 template <class Op, std::size_t I>
-void writeParam(protocol::Writer& out, const Local<Op, I>& local, bool threw) {
+void writeParam(protocol::Writer& out, Local<Op, I>& local, bool threw) {
   if constexpr (isDirection<protocol::InOut, Op, I>) {
-    protocol::put(out, local);
+    protocol::put(out, std::move(local));
   } else if constexpr (isDirection<protocol::Out, Op, I>) {
     // After an exception an Out value that still has its initial value was not reached.
     if (threw && local == Local<Op, I>{}) {
       out.nil();
     } else {
-      protocol::put(out, local);
+      protocol::put(out, std::move(local));
     }
   }
 }

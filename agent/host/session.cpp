@@ -81,7 +81,7 @@ void Session::releaseAll() noexcept {
   releasedCommunicationW_.reset();
 }
 
-std::span<const uint8_t> Session::answer(std::span<const uint8_t> request) {
+protocol::Outgoing Session::answer(std::span<const uint8_t> request) {
   if (reply_) spare_ = reply_->takeStorage();
   reply_.reset();
   Reader in(request, protocol::clientValuesAllowed(request.size()));
@@ -105,7 +105,7 @@ std::span<const uint8_t> Session::answer(std::span<const uint8_t> request) {
     return kHandlers[number - protocol::kFirstOperation](*this, handle, in);
   }();
   reply_.emplace(std::move(built));
-  return reply_->finish();
+  return reply_->finishOutgoing();
 }
 
 Writer Session::create(uint64_t handle, Reader& in) {

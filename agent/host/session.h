@@ -32,9 +32,10 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session();
 
-  // The answer to one request payload (length prefix included). Throws protocol::ProtocolError
-  // for a request that breaks the protocol: the caller drops the client then.
-  std::span<const uint8_t> answer(std::span<const uint8_t> request);
+  // The answer to one request payload, valid until the next request. Throws
+  // protocol::ProtocolError for a request that breaks the protocol: the caller drops the client
+  // then.
+  protocol::Outgoing answer(std::span<const uint8_t> request);
 
   // A writer for this connection's next answer, in the storage of the previous one.
   protocol::Writer reply(uint32_t fields) { return {fields, std::move(spare_)}; }

@@ -57,6 +57,21 @@ std::string describe(const char* what, std::size_t index) {
 
 }  // namespace
 
+std::size_t Outgoing::size() const {
+  std::size_t total = 0;
+  eachPiece([&](std::span<const uint8_t> piece) { total += piece.size(); });
+  return total;
+}
+
+MessageBytes Outgoing::joined() const {
+  MessageBytes whole;
+  whole.reserve(size());
+  eachPiece([&](std::span<const uint8_t> piece) {
+    whole.insert(whole.end(), piece.begin(), piece.end());
+  });
+  return whole;
+}
+
 std::size_t clientValuesAllowed(std::size_t bytes) { return 1024 + bytes / 4; }
 
 std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix) {
@@ -139,15 +154,31 @@ std::span<uint8_t> Writer::binary(std::size_t size) {
   return std::span<uint8_t>(bytes_).subspan(at, size);
 }
 
+void Writer::heldBinary(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner) {
+  checkRoom(bytes.size());
+  Sink sink{&bytes_};
+  msgpack::packer<Sink>(sink).pack_bin(static_cast<uint32_t>(bytes.size()));
+  inserted_.push_back({bytes_.size(), bytes});
+  owners_.push_back(std::move(owner));
+  heldBytes_ += bytes.size();
+}
+
 void Writer::checkRoom(std::size_t more) const {
-  if (more > kMaxMessageBytes || bytes_.size() > kMaxMessageBytes - more) {
+  if (more > kMaxMessageBytes || bytes_.size() + heldBytes_ > kMaxMessageBytes - more) {
     throw ProtocolError("a message would exceed the limit of " + std::to_string(kMaxMessageBytes) +
                         " bytes");
   }
 }
 
 std::span<const uint8_t> Writer::finish() {
-  const std::size_t length = bytes_.size() - kLengthBytes;
+  if (!inserted_.empty()) throw std::logic_error("a message with held values, finished whole");
+  return finishOwn();
+}
+
+Outgoing Writer::finishOutgoing() { return {finishOwn(), inserted_}; }
+
+std::span<const uint8_t> Writer::finishOwn() {
+  const std::size_t length = payloadBytes();
   if (length > kMaxMessageBytes) {
     throw ProtocolError("a message would exceed the limit of " + std::to_string(kMaxMessageBytes) +
                         " bytes");

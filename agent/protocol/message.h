@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -71,6 +72,50 @@ struct UninitialisedAllocator : std::allocator<T> {
 };
 using MessageBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
+// A whole message as it is sent: the writer's own bytes, length prefix first, with the bytes of
+// values held elsewhere inserted at their places, so that a large element array goes out from
+// where it lies instead of being copied into the message first.
+class Outgoing {
+ public:
+  struct Inserted {
+    std::size_t at;  // the offset in the own bytes before which these bytes go
+    std::span<const uint8_t> bytes;
+  };
+
+  // A message of one piece. Implicit: a finished message's bytes are an outgoing message.
+  Outgoing(std::span<const uint8_t> whole) : own_(whole) {}  // NOLINT(google-explicit-constructor)
+  Outgoing(std::span<const uint8_t> own, std::span<const Inserted> inserted)
+      : own_(own), inserted_(inserted) {}
+
+  // Calls `piece(std::span<const uint8_t>)` for each non-empty piece, in the order sent.
+  template <class Piece>
+  void eachPiece(Piece&& piece) const {
+    std::size_t from = 0;
+    for (const Inserted& part : inserted_) {
+      if (part.at > from) piece(own_.subspan(from, part.at - from));
+      if (!part.bytes.empty()) piece(part.bytes);
+      from = part.at;
+    }
+    if (own_.size() > from) piece(own_.subspan(from));
+  }
+
+  // The whole message, when it is one piece.
+  std::optional<std::span<const uint8_t>> onePiece() const {
+    if (inserted_.empty()) return own_;
+    return std::nullopt;
+  }
+  std::size_t size() const;
+  // The pieces in one buffer (for tests and checks that read the message back).
+  MessageBytes joined() const;
+
+ private:
+  std::span<const uint8_t> own_;
+  std::span<const Inserted> inserted_;
+};
+
+// Element arrays from this size on are sent from their own storage rather than copied.
+inline constexpr std::size_t kHeldFromBytes = std::size_t{64} << 10;
+
 class Writer {
  public:
   // Starts a message whose top-level array holds `fields` values.
@@ -91,9 +136,21 @@ class Writer {
   void bytes(std::span<const uint8_t> data);
   // Room for `size` raw bytes carried as one binary value, to be filled by the caller.
   std::span<uint8_t> binary(std::size_t size);
+  // One binary value whose bytes are those of `elements` as they lie in memory: the writer keeps
+  // the vector and sends its storage in place (see Outgoing).
+  template <class T>
+  void held(std::vector<T>&& elements) {
+    auto kept = std::make_shared<const std::vector<T>>(std::move(elements));
+    const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(kept->data()),
+                                         kept->size() * sizeof(T));
+    heldBinary(bytes, std::move(kept));
+  }
 
   // The whole message, length prefix first; ProtocolError when it exceeds kMaxMessageBytes.
+  // Only for a message without held values.
   std::span<const uint8_t> finish();
+  // The same for any message, held values included; valid while the writer lives.
+  Outgoing finishOutgoing();
 
  private:
   // The packer's stream: appends to the message.
@@ -103,8 +160,16 @@ class Writer {
   };
 
   void checkRoom(std::size_t more) const;
+  void heldBinary(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner);
+  // Writes the length prefix and gives the writer's own bytes.
+  std::span<const uint8_t> finishOwn();
+  // The payload's length, held values included.
+  std::size_t payloadBytes() const { return bytes_.size() - kLengthBytes + heldBytes_; }
 
   MessageBytes bytes_;
+  std::vector<Outgoing::Inserted> inserted_;
+  std::vector<std::shared_ptr<const void>> owners_;
+  std::size_t heldBytes_ = 0;
 };
 
 // The values of one message, read in order. Every accessor throws ProtocolError when the next

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <morvane/records.h>
@@ -74,6 +75,17 @@ void put(Writer& out, const std::vector<T>& elements) {
         room[i * sizeof(T) + byte] = static_cast<uint8_t>(value >> (8U * byte));
       }
     }
+  }
+}
+
+// The same from an array that is not needed afterwards: a large one on a little-endian machine
+// is kept by the writer and sent from its own storage, uncopied.
+template <Integral T>
+void put(Writer& out, std::vector<T>&& elements) {
+  if (std::endian::native == std::endian::little && elements.size() * sizeof(T) >= kHeldFromBytes) {
+    out.held(std::move(elements));
+  } else {
+    put(out, std::as_const(elements));
   }
 }
 

@@ -34,7 +34,7 @@ class SessionFixture : public fake::ServerTest {
   // The answer's values after the reply kind, which must be `expected`.
   protocol::Reader answer(const std::vector<uint8_t>& message,
                           protocol::Reply expected = protocol::Reply::Returned) {
-    const std::span<const uint8_t> reply = session->answer(message);
+    const protocol::MessageBytes reply = session->answer(message).joined();
     reply_.assign(reply.begin() + protocol::kLengthBytes, reply.end());
     protocol::Reader reader(reply_);
     uint8_t kind = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 namespace Morvane::transport {
 
@@ -66,9 +67,18 @@ protocol::MessageBytes readMessage(Stream& stream) {
   return readMessage(stream, unguarded);
 }
 
-void writeMessage(Stream& stream, std::span<const uint8_t> message) {
+void writeMessage(Stream& stream, const protocol::Outgoing& message) {
   std::error_code error;
-  asio::write(stream, asio::buffer(message.data(), message.size()), error);
+  if (const auto whole = message.onePiece()) {
+    asio::write(stream, asio::buffer(whole->data(), whole->size()), error);
+  } else {
+    // A message with held arrays, as one gathered write.
+    std::vector<asio::const_buffer> pieces;
+    message.eachPiece([&](std::span<const uint8_t> piece) {
+      pieces.push_back(asio::buffer(piece.data(), piece.size()));
+    });
+    asio::write(stream, pieces, error);
+  }
   if (error) throw TransportError("writing failed: " + error.message());
 }
 

@@ -35,7 +35,8 @@ protocol::MessageBytes readMessage(Stream& stream, IncomingGuard& guard);
 // The same, unguarded: for a peer that is trusted already (the agent, as its client sees it).
 protocol::MessageBytes readMessage(Stream& stream);
 
-// A whole message, length prefix included, as protocol::Writer::finish() gives it.
-void writeMessage(Stream& stream, std::span<const uint8_t> message);
+// A whole message, length prefix included, as protocol::Writer::finish() or finishOutgoing()
+// gives it, in one gathered write.
+void writeMessage(Stream& stream, const protocol::Outgoing& message);
 
 }  // namespace Morvane::transport
