@@ -191,5 +191,12 @@ void BareChannelRead(benchmark::State& state) {
 }
 BENCHMARK(BareChannelRead)->Apply(benchmarkSizes<benchmark::internal::Benchmark>);
 
+// The words' own 16 bits alone, 2 bytes a word: less than a read's caller gets (8 bytes an
+// element), shown for what the words themselves would cost the channel.
+void BareChannelWords(benchmark::State& state) {
+  bareRoundTrip(state, static_cast<uint32_t>(state.range(0) * 2));
+}
+BENCHMARK(BareChannelWords)->Arg(1048576);
+
 }  // namespace
 }  // namespace Morvane::bench

@@ -18,6 +18,7 @@
 #include "host/incoming_budget.h"
 #include "host/listener.h"
 #include "host/refusals.h"
+#include "transport/frames.h"
 
 namespace Morvane::agent {
 
@@ -45,7 +46,8 @@ class Clients {
     Entry& entry = entries_.emplace_back(std::move(stream));
     try {
       entry.thread = std::thread([this, &entry, number, done] {
-        serveClient(std::move(*entry.stream), number, {limits_, incoming_, entry.watch});
+        serveClient(transport::onOwnReactor(std::move(*entry.stream), quiet_), number,
+                    {limits_, incoming_, entry.watch});
         {
           const std::lock_guard finished(mutex_);
           entry.finished = true;
@@ -111,6 +113,9 @@ class Clients {
     bool finished = false;
   };
 
+  // The reactor of the served connections, which no thread runs: a client's messages wake its
+  // own thread alone. First, so that it outlives every connection.
+  asio::io_context quiet_;
   const ClientLimits& limits_;
   IncomingBudget incoming_;
   mutable std::mutex mutex_;

@@ -171,7 +171,14 @@ void Writer::checkRoom(std::size_t more) const {
 }
 
 std::span<const uint8_t> Writer::finish() {
-  if (!inserted_.empty()) throw std::logic_error("a message with held values, finished whole");
+  // Held values are copied into the message, last first so that the places before stay.
+  for (auto held = inserted_.rbegin(); held != inserted_.rend(); ++held) {
+    bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(held->at), held->bytes.begin(),
+                  held->bytes.end());
+  }
+  inserted_.clear();
+  owners_.clear();
+  heldBytes_ = 0;
   return finishOwn();
 }
 

@@ -147,7 +147,7 @@ class Writer {
   }
 
   // The whole message, length prefix first; ProtocolError when it exceeds kMaxMessageBytes.
-  // Only for a message without held values.
+  // Held values are copied into it.
   std::span<const uint8_t> finish();
   // The same for any message, held values included; valid while the writer lives.
   Outgoing finishOutgoing();

@@ -32,6 +32,18 @@ TEST(MessageLimits, APayloadOf64MiBIsTakenAndOneByteMoreIsNot) {
         static_cast<void>(over.finish());
       },
       ProtocolError);
+
+  // The same for an array sent from its own storage.
+  Writer mostHeld(1);
+  put(mostHeld, std::vector<uint8_t>(67108858));
+  EXPECT_EQ(mostHeld.finishOutgoing().size(), 4U + 67108864U);
+  Writer overHeld(1);
+  EXPECT_THROW(
+      {
+        put(overHeld, std::vector<uint8_t>(67108859));
+        static_cast<void>(overHeld.finishOutgoing());
+      },
+      ProtocolError);
 }
 
 // A list of texts: an array with one value (here an empty byte string) per element.

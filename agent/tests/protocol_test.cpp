@@ -5,6 +5,7 @@
 
 #include <morvane/errors.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -360,6 +361,54 @@ TEST(Writer, RefusesAMessageBeyondTheLimit) {
   Writer writer(2);
   static_cast<void>(writer.binary(kMaxMessageBytes - 16));
   EXPECT_THROW(writer.binary(32), ProtocolError);
+}
+
+// An element array that is not needed afterwards is sent from its own storage from 65,536 bytes
+// on: the message is the same bytes as when it is copied, with its values before and after it.
+TEST(Writer, SendsLargeArraysFromTheirOwnStorageAsTheSameBytes) {
+  struct Case {
+    std::size_t bytes;
+    bool held;
+  };
+  for (const Case c : {Case{65535, false}, Case{65536, true}, Case{200000, true}}) {
+    std::vector<uint8_t> elements(c.bytes);
+    for (std::size_t i = 0; i < elements.size(); ++i) elements[i] = static_cast<uint8_t>(i * 31U);
+    std::vector<uint64_t> quads(c.bytes / 8);
+    for (std::size_t i = 0; i < quads.size(); ++i) quads[i] = 0x0102030405060708ULL * i;
+    Writer copied(5);
+    put(copied, int32_t{-7});
+    put(copied, elements);
+    put(copied, String(u"between"));
+    put(copied, quads);
+    put(copied, uint8_t{9});
+    const std::vector<uint8_t> expected = payloadOf(copied);
+
+    Writer kept(5);
+    put(kept, int32_t{-7});
+    put(kept, std::vector<uint8_t>(elements));
+    put(kept, String(u"between"));
+    put(kept, std::vector<uint64_t>(quads));
+    put(kept, uint8_t{9});
+    const Outgoing outgoing = kept.finishOutgoing();
+    EXPECT_EQ(!outgoing.onePiece(), c.held) << c.bytes;
+    const MessageBytes whole = outgoing.joined();
+    EXPECT_EQ(whole.size(), outgoing.size());
+    EXPECT_EQ(payloadLength(std::span(whole).first<kLengthBytes>()), expected.size()) << c.bytes;
+    EXPECT_TRUE(
+        std::equal(whole.begin() + kLengthBytes, whole.end(), expected.begin(), expected.end()))
+        << c.bytes;
+    // finish() copies what is held into the message.
+    const std::vector<uint8_t> flattened = payloadOf(kept);
+    EXPECT_EQ(flattened, expected) << c.bytes;
+  }
+}
+
+TEST(Writer, CountsHeldArraysAgainstTheLimit) {
+  Writer writer(2);
+  put(writer, std::vector<uint8_t>(kMaxMessageBytes - 16));
+  EXPECT_FALSE(writer.finishOutgoing().onePiece());
+  EXPECT_THROW(writer.binary(32), ProtocolError);
+  EXPECT_THROW(put(writer, std::vector<uint8_t>(65536)), ProtocolError);
 }
 
 TEST(Handshake, CarriesTheVersionAndTheRefusal) {

@@ -146,6 +146,117 @@ TEST_F(RemoteTest, AnAgentThatDiesMidCallIsAnAgentError) {
   EXPECT_EQ(kind, AgentError::Kind::stopped) << message;
 }
 
+// A stand-in for an agent that greets and answers the first request with `answer`, in pieces
+// `apart` after one another, and then stays silent until it ends.
+class OddAgent {
+ public:
+  OddAgent(const std::string& endpoint, std::vector<std::vector<uint8_t>> answer,
+           std::chrono::milliseconds apart)
+      : endpoint_(io_, endpoint),
+        thread_([this, answer = std::move(answer), apart] { serve(answer, apart); }) {}
+  ~OddAgent() {
+    done_ = true;
+    endpoint_.close();
+    thread_.join();
+  }
+  OddAgent(const OddAgent&) = delete;
+  OddAgent& operator=(const OddAgent&) = delete;
+
+ private:
+  void serve(const std::vector<std::vector<uint8_t>>& answer, std::chrono::milliseconds apart) {
+    std::optional<transport::Stream> stream = endpoint_.accept();
+    if (!stream) return;
+    try {
+      static_cast<void>(transport::readMessage(*stream));
+      protocol::Writer welcome(protocol::kWelcomeFields);
+      protocol::writeWelcome(welcome, {protocol::kProtocolVersion, true, ""});
+      transport::writeMessage(*stream, welcome.finish());
+      static_cast<void>(transport::readMessage(*stream));
+      for (const std::vector<uint8_t>& piece : answer) {
+        transport::writeMessage(*stream, piece);
+        std::this_thread::sleep_for(apart);
+      }
+    } catch (const transport::TransportError&) {
+      // The client gave up before the answer was out.
+    }
+    while (!done_) std::this_thread::sleep_for(10ms);
+  }
+
+  asio::io_context io_;
+  testing::StandInEndpoint endpoint_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+// How a client takes answers that come in pieces, too long or too slowly: the create answered
+// [Returned, 0x7F] (a result code the stand-in makes up), or the AgentError it raised.
+TEST_F(RemoteTest, AnswersInPiecesAreTakenWholeOrRefused) {
+  // [Returned, 0x7F] with its length prefix.
+  const std::vector<uint8_t> whole{0x03, 0x00, 0x00, 0x00, 0x92, 0x00, 0x7F};
+  // An answer of 200,000 bytes: [Returned, 0x7F, a byte string of 199,992 bytes].
+  std::vector<uint8_t> large{0x40, 0x0D, 0x03, 0x00, 0x93, 0x00,
+                             0x7F, 0xC6, 0x00, 0x03, 0x0D, 0x38};
+  large.resize(4 + 200000, 0xAB);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> pieces;
+    std::chrono::milliseconds apart;
+    const char* expected;  // in the AgentError's message; empty: none raised
+    std::optional<AgentError::Kind> kind;
+  };
+  const std::vector<Case> cases{
+      {"a prefix in two pieces",
+       {{whole.begin(), whole.begin() + 2}, {whole.begin() + 2, whole.end()}},
+       50ms,
+       "",
+       std::nullopt},
+      {"a head, then the rest",
+       {{whole.begin(), whole.begin() + 5}, {whole.begin() + 5, whole.end()}},
+       50ms,
+       "",
+       std::nullopt},
+#ifndef _WIN32
+      // Seen at once where the answer is taken in one receive; a pipe's client finds it at the
+      // next exchange, as a prefix.
+      {"a byte after the answer",
+       {{0x03, 0x00, 0x00, 0x00, 0x92, 0x00, 0x7F, 0x00}},
+       0ms,
+       "the agent's answer broke the protocol: 1 bytes after its end",
+       AgentError::Kind::garbled},
+#endif
+      {"a large answer stalled halfway",
+       {{large.begin(), large.begin() + 100000}},
+       0ms,
+       "no answer from the agent within 300 ms",
+       AgentError::Kind::slow},
+      {"a large answer arriving too slowly",
+       {{large.begin(), large.begin() + 70000},
+        {large.begin() + 70000, large.begin() + 140000},
+        {large.begin() + 140000, large.end()}},
+       200ms,
+       "no answer from the agent within 300 ms",
+       AgentError::Kind::slow},
+  };
+  for (const Case& c : cases) {
+    const OddAgent agent(endpoint, c.pieces, c.apart);
+    AgentOptions impatient = options;
+    impatient.startAgent = false;
+    impatient.callTimeLimit = 300ms;
+    use(impatient);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string message = agentErrorOfCreate();
+    if (*c.expected == '\0') {
+      EXPECT_EQ(message, "") << c.what;
+    } else {
+      EXPECT_NE(message.find(c.expected), std::string::npos) << c.what << ": " << message;
+    }
+    EXPECT_EQ(kind, c.kind) << c.what << ": " << message;
+    // The time limit holds for the whole answer, not for each piece of it.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << c.what;
+    remote::Channel::instance().disconnect();
+  }
+}
+
 // A stand-in for an agent that ends as a client comes: it takes its endpoint away, then closes
 // the connection before it greets.
 TEST_F(RemoteTest, AnAgentEndingAsTheClientComesIsDyingWhenNoneMayStart) {

@@ -137,17 +137,23 @@ TEST_F(PlantThroughAgent, TheLibrarysExceptionsAndCodesComeThroughUnchanged) {
 
 // The agent and the client keep the room of their largest answer for the next ones: each read
 // gets exactly its own elements, however large the one before; a refused read leaves the array
-// the library made for it, zeros, as in-process.
+// the library made for it, zeros, as in-process. The first read's answer (96,000 bytes of
+// elements) is sent from the library's array, the others' (below 65,536) copied into the answer.
 TEST_F(PlantThroughAgent, AReadAfterALargerOneGetsOnlyItsOwnElements) {
   auto communication = made(&MRVCommunicationW::CreateCommunicationW);
   ASSERT_EQ(communication->Open(tcpTo({192, 168, 3, 39})), 0);
   auto block = made(&MRVDeviceBlockW::CreateDeviceBlockW);
   ASSERT_EQ(block->Attach(*communication), 0);
+  std::vector<uint64_t> large(12000);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = (i * 7919U) & 0xFFFFU;
+  ASSERT_EQ(block->WriteDirect(u16("D4000"), large, false), 0);
   std::vector<uint64_t> written(3000);
   for (std::size_t i = 0; i < written.size(); ++i) written[i] = 0x8000 + i;
   ASSERT_EQ(block->WriteDirect(u16("D1000"), written, false), 0);
 
   std::vector<uint64_t> read;
+  ASSERT_EQ(block->ReadDirect(12000, u16("D4000"), read, false), 0);
+  EXPECT_EQ(read, large);
   ASSERT_EQ(block->ReadDirect(3000, u16("D1000"), read, false), 0);
   EXPECT_EQ(read, written);
   ASSERT_EQ(block->ReadDirect(2, u16("D1001"), read, false), 0);

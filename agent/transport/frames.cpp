@@ -67,6 +67,17 @@ protocol::MessageBytes readMessage(Stream& stream) {
   return readMessage(stream, unguarded);
 }
 
+Stream onOwnReactor(Stream stream, asio::io_context& io) {
+#ifdef _WIN32
+  static_cast<void>(io);
+  return stream;
+#else
+  Stream own(io);
+  own.assign(asio::local::stream_protocol(), stream.release());
+  return own;
+#endif
+}
+
 void writeMessage(Stream& stream, const protocol::Outgoing& message) {
   std::error_code error;
   if (const auto whole = message.onePiece()) {

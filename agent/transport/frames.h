@@ -35,8 +35,18 @@ protocol::MessageBytes readMessage(Stream& stream, IncomingGuard& guard);
 // The same, unguarded: for a peer that is trusted already (the agent, as its client sees it).
 protocol::MessageBytes readMessage(Stream& stream);
 
+// `stream` moved to `io`, a reactor that no thread runs, for a connection that one thread reads
+// with blocking calls: its messages then wake that thread alone, not also the thread that runs
+// the reactor it was accepted on (Linux; on Windows `stream` as it is). `io` must outlive the
+// stream.
+Stream onOwnReactor(Stream stream, asio::io_context& io);
+
 // A whole message, length prefix included, as protocol::Writer::finish() or finishOutgoing()
 // gives it, in one gathered write.
 void writeMessage(Stream& stream, const protocol::Outgoing& message);
+// The same for the bytes of a whole message.
+inline void writeMessage(Stream& stream, std::span<const uint8_t> message) {
+  writeMessage(stream, protocol::Outgoing(message));
+}
 
 }  // namespace Morvane::transport
