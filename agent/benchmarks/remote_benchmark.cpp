@@ -6,6 +6,7 @@
 
 #include <morvane/agent.h>
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +95,7 @@ class BareChannel {
     peer_ = ::fork();
     if (peer_ == 0) {
       ::close(ends_[0]);
+      onPeerCpu();
       answer(ends_[1]);
       ::_exit(0);
     }
@@ -143,6 +145,17 @@ class BareChannel {
       at += put;
       size -= static_cast<std::size_t>(put);
     }
+  }
+
+  // MORVANE_BENCH_PEER_CPU: the one processor of the answering end, as the agent is given one of
+  // its own by the run (else it shares this process's).
+  static void onPeerCpu() {
+    const char* cpu = std::getenv("MORVANE_BENCH_PEER_CPU");
+    if (cpu == nullptr) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(static_cast<std::size_t>(std::atoi(cpu)), &set);
+    if (::sched_setaffinity(0, sizeof(set), &set) != 0) std::abort();
   }
 
   static void answer(int end) {

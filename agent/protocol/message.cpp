@@ -172,9 +172,10 @@ void Writer::checkRoom(std::size_t more) const {
 
 std::span<const uint8_t> Writer::finish() {
   // Held values are copied into the message, last first so that the places before stay.
-  for (auto held = inserted_.rbegin(); held != inserted_.rend(); ++held) {
-    bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(held->at), held->bytes.begin(),
-                  held->bytes.end());
+  for (std::size_t i = inserted_.size(); i-- > 0;) {
+    const Outgoing::Inserted& held = inserted_[i];
+    bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(held.at), held.bytes.begin(),
+                  held.bytes.end());
   }
   inserted_.clear();
   owners_.clear();
