@@ -2,8 +2,9 @@
 // the service does, each is decoded and answered on the default plant as the service answers it,
 // and its answer frame is built. Checks: every answer frame repeats the request's header and
 // counts its own length; a request answered with an error end code changes no memory; a binary
-// answer's data has the length its command gives; a batch write that succeeds reads back; an
-// ASCII request is the ASCII coding of the binary command part it decodes into.
+// answer's data has the length its command gives; a batch write that succeeds reads back; a
+// batch command of the right form ends with 0 within its device and C056 past it; an ASCII
+// request is the ASCII coding of the binary command part it decodes into.
 // A first byte of 0x00, which begins no frame of either coding, chooses the edit mode instead:
 // the rest edits a valid request of each kind (a byte choosing it, then pairs of position and
 // byte), so that most runs get past the headers into the commands' data. Every other stream,
@@ -109,6 +110,31 @@ std::size_t answerLength(const Request& request) {
     default:
       return 0;
   }
+}
+
+// The end code of a batch read or write whose data has its form, on a known device in fitting
+// units and within the point limits: 0 when start and count lie within the default plant's
+// device, C056 past its end. None for every other request (its end code is not predicted here).
+std::optional<uint16_t> batchEndCode(const Request& request) {
+  const auto data = std::span<const uint8_t>(request.commandPart).subspan(4);
+  const bool bits = request.subcommand == subcommand::bits;
+  const bool batchCommand =
+      request.command == command::batchRead || request.command == command::batchWrite;
+  if (!batchCommand || request.subcommand > subcommand::bits || data.size() < 6)
+    return std::nullopt;
+  const auto code = Morvane::sim::slmp::deviceFromCode(data[3]);
+  if (!code) return std::nullopt;
+  const Morvane::sim::DeviceInfo& device = Morvane::sim::deviceInfo(*code);
+  const bool bitDevice = device.kind == Morvane::sim::DeviceKind::Bit;
+  const uint32_t count = u16(data, 4);
+  if ((bits && !bitDevice) || count == 0 || count > (bits ? 7168U : 960U)) return std::nullopt;
+  const std::size_t values = request.command == command::batchRead ? 0
+                             : bits                                ? (count + 1) / 2
+                                                                   : 2 * count;
+  if (data.size() != 6 + values) return std::nullopt;
+  const uint32_t start = uint32_t{data[0]} | uint32_t{data[1]} << 8 | uint32_t{data[2]} << 16;
+  const uint64_t cells = bits || !bitDevice ? count : 16U * count;
+  return start + cells <= device.defaultSize ? endCode::ok : uint16_t{0xC056};
 }
 
 // A request that succeeded is within the protocol's point limits.
@@ -322,6 +348,7 @@ void answerFrame(Morvane::sim::Plant& plant, std::span<const uint8_t> frame) {
   check(answer.answer.size() >= 2);
   const uint16_t code = u16(answer.answer, 0);
   check(checkFrame(request, Morvane::slmp::encodeAnswer(request, answer.answer)) == code);
+  if (const auto expected = batchEndCode(request)) check(code == *expected);
   if (code != endCode::ok) {
     check(answer.answer.size() == 2);
     if (writes) check(plant.memoryToJson() == before);
