@@ -52,6 +52,8 @@ TEST(CommandLine, EveryWordSplitsBackUnchanged) {
                                        "trailing\\\\",
                                        "backslashes\\\\\"quote",
                                        "\\\\server\\share\\",
+                                       "C:\\Program Files\\",
+                                       "a b\\\\",
                                        "  ",
                                        "\xe6\x97\xa5\xe6\x9c\xac a\\b",
                                        "--plant"};
