@@ -74,6 +74,20 @@ MessageBytes Outgoing::joined() const {
 
 std::size_t clientValuesAllowed(std::size_t bytes) { return 1024 + bytes / 4; }
 
+// MessagePack's heads: a length in the first byte (texts to 31 bytes, arrays to 15 values), or
+// after it in 1 (byte strings and texts to 255 bytes), 2 (to 65,535) or 4 bytes.
+std::size_t binaryHeadBytes(std::size_t size) {
+  if (size < 256) return 2;
+  return size < 65536 ? 3 : 5;
+}
+
+std::size_t textHeadBytes(std::size_t size) { return size < 32 ? 1 : binaryHeadBytes(size); }
+
+std::size_t arrayHeadBytes(std::size_t count) {
+  if (count < 16) return 1;
+  return count < 65536 ? 3 : 5;
+}
+
 std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix) {
   const std::size_t length =
       static_cast<std::size_t>(prefix[0]) | static_cast<std::size_t>(prefix[1]) << 8U |
@@ -133,7 +147,7 @@ void Writer::array(uint32_t count) {
 }
 
 void Writer::utf8(std::string_view text) {
-  checkRoom(text.size());
+  checkRoom(textHeadBytes(text.size()), text.size());
   Sink sink{&bytes_};
   msgpack::packer<Sink> packer(sink);
   packer.pack_str(static_cast<uint32_t>(text.size()));
@@ -146,7 +160,7 @@ void Writer::bytes(std::span<const uint8_t> data) {
 }
 
 std::span<uint8_t> Writer::binary(std::size_t size) {
-  checkRoom(size);
+  checkRoom(binaryHeadBytes(size), size);
   Sink sink{&bytes_};
   msgpack::packer<Sink>(sink).pack_bin(static_cast<uint32_t>(size));
   const std::size_t at = bytes_.size();
@@ -155,7 +169,7 @@ std::span<uint8_t> Writer::binary(std::size_t size) {
 }
 
 void Writer::heldBinary(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner) {
-  checkRoom(bytes.size());
+  checkRoom(binaryHeadBytes(bytes.size()), bytes.size());
   Sink sink{&bytes_};
   msgpack::packer<Sink>(sink).pack_bin(static_cast<uint32_t>(bytes.size()));
   inserted_.push_back({bytes_.size(), bytes});
@@ -163,8 +177,10 @@ void Writer::heldBinary(std::span<const uint8_t> bytes, std::shared_ptr<const vo
   heldBytes_ += bytes.size();
 }
 
-void Writer::checkRoom(std::size_t more) const {
-  if (more > kMaxMessageBytes || bytes_.size() + heldBytes_ > kMaxMessageBytes - more) {
+// The payload, as finish() counts it: the bytes after the length prefix, held values included.
+void Writer::checkRoom(std::size_t head, std::size_t body) const {
+  const std::size_t payload = payloadBytes();
+  if (body > kMaxMessageBytes - head || payload > kMaxMessageBytes - head - body) {
     throw ProtocolError("a message would exceed the limit of " + std::to_string(kMaxMessageBytes) +
                         " bytes");
   }

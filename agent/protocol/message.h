@@ -40,6 +40,12 @@ inline constexpr std::size_t kMaxListElements = std::size_t{1} << 20;
 // within about 3 times its size plus 12 KiB, however its arrays nest.
 std::size_t clientValuesAllowed(std::size_t bytes);
 
+// The bytes of the head that a Writer gives a byte string of `size` bytes, a text of `size`
+// bytes and an array of `count` values.
+std::size_t binaryHeadBytes(std::size_t size);
+std::size_t textHeadBytes(std::size_t size);
+std::size_t arrayHeadBytes(std::size_t count);
+
 // The payload length that a length prefix announces; ProtocolError beyond kMaxMessageBytes.
 std::size_t payloadLength(std::span<const uint8_t, kLengthBytes> prefix);
 
@@ -159,7 +165,9 @@ class Writer {
     void write(const char* data, std::size_t size);
   };
 
-  void checkRoom(std::size_t more) const;
+  // Refuses, before its room is made, a value of `head` and `body` bytes that would take the
+  // message beyond kMaxMessageBytes after its length prefix, the limit that finish() checks.
+  void checkRoom(std::size_t head, std::size_t body) const;
   void heldBinary(std::span<const uint8_t> bytes, std::shared_ptr<const void> owner);
   // Writes the length prefix and gives the writer's own bytes.
   std::span<const uint8_t> finishOwn();

@@ -1,13 +1,16 @@
 // The message limits of docs/agent.md at their values and one past them, as numbers: a payload
 // of 67108864 bytes (64 MiB) is taken and one byte more refused, by the length prefix and by the
-// writer; a list of 1048576 elements is written and read, one more refused on both sides.
+// writer (for a value on its way in and for the whole message alike); a list of 1048576 elements is
+// written and read, one more refused on both sides.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "protocol/message.h"
 #include "protocol/values.h"
+#include "under_valgrind.h"
 
 namespace Morvane::protocol {
 namespace {
@@ -26,24 +29,46 @@ TEST(MessageLimits, APayloadOf64MiBIsTakenAndOneByteMoreIsNot) {
   static_cast<void>(most.binary(67108858));
   EXPECT_EQ(most.finish().size(), 4U + 67108864U);
   Writer over(1);
-  EXPECT_THROW(
-      {
-        static_cast<void>(over.binary(67108859));
-        static_cast<void>(over.finish());
-      },
-      ProtocolError);
+  EXPECT_THROW(static_cast<void>(over.binary(67108859)), ProtocolError)
+      << "refused before its room is made";
 
   // The same for an array sent from its own storage.
   Writer mostHeld(1);
   put(mostHeld, std::vector<uint8_t>(67108858));
   EXPECT_EQ(mostHeld.finishOutgoing().size(), 4U + 67108864U);
   Writer overHeld(1);
-  EXPECT_THROW(
-      {
-        put(overHeld, std::vector<uint8_t>(67108859));
-        static_cast<void>(overHeld.finishOutgoing());
-      },
-      ProtocolError);
+  EXPECT_THROW(put(overHeld, std::vector<uint8_t>(67108859)), ProtocolError)
+      << "refused before it is held";
+}
+
+// The writer's own interface: a value refused on its way in and a message refused at finish()
+// count the same 67108864 bytes after the length prefix, heads included.
+TEST(MessageLimits, TheWriterCountsTheSameBytesForAValueAndForTheWholeMessage) {
+  if (Morvane::testing::underValgrind())
+    GTEST_SKIP() << "two messages of 64 MiB: too slow under valgrind";
+  // An array of 4 (1 byte), two nils (1 each), a text of 40 (2 of head), a byte string (5).
+  Writer most(4);
+  most.nil();
+  most.nil();
+  most.utf8(std::string(40, 'x'));
+  static_cast<void>(most.binary(67108814));
+  EXPECT_EQ(most.finish().size(), 4U + 67108864U);
+  Writer over(4);
+  over.nil();
+  over.nil();
+  over.utf8(std::string(41, 'x'));
+  EXPECT_THROW(static_cast<void>(over.binary(67108814)), ProtocolError);
+
+  // Full to the byte: an empty text (1 byte) is refused on its way in, and a nil, which the
+  // writer does not check on its way in, at finish().
+  Writer full(3);
+  full.nil();
+  full.nil();
+  static_cast<void>(full.binary(67108856));
+  EXPECT_EQ(full.finish().size(), 4U + 67108864U);
+  EXPECT_THROW(full.utf8(""), ProtocolError);
+  full.nil();
+  EXPECT_THROW(static_cast<void>(full.finish()), ProtocolError);
 }
 
 // A list of texts: an array with one value (here an empty byte string) per element.
