@@ -1,8 +1,10 @@
 // Answering one forwarded operation: read its In and InOut values into locals of the agent, call
 // the library's wrapper with them, and send back what the operation changed, or the exception it
-// raised with the values as they stood then.
+// raised with the values as they stood then. An answer that could not fit the message limit is
+// refused before the library is called.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -74,6 +76,75 @@ void writeParam(protocol::Writer& out, Local<Op, I>& local, bool threw) {
   }
 }
 
+// The operations whose request sets how much comes back. Elements<At, Bytes>: the parameter at
+// `At` asks for that many elements of `Bytes` bytes each, sent back as one byte string.
+// Records<At>: it asks for that many records, sent back as one list, each record at least one
+// byte (its array head).
+template <class Op>
+struct Counted {
+  static constexpr bool counts = false;
+};
+template <std::size_t At, std::size_t Bytes, bool List = false>
+struct Elements {
+  static constexpr bool counts = true;
+  static constexpr std::size_t countAt = At;
+  static constexpr std::size_t elementBytes = Bytes;
+  static constexpr bool list = List;
+};
+template <std::size_t At>
+using Records = Elements<At, 1, true>;
+template <>
+struct Counted<protocol::op::DeviceBlockRead32> : Elements<0, 4> {};
+template <>
+struct Counted<protocol::op::DeviceBlockRead64> : Elements<0, 8> {};
+// With the bit flag the library stages 16 points an element, but the answer keeps the count.
+template <>
+struct Counted<protocol::op::DeviceBlockWRead> : Elements<0, 8> {};
+template <>
+struct Counted<protocol::op::SpecialUnitWData> : Elements<1, 1> {};
+template <>
+struct Counted<protocol::op::CommunicationCpuList> : Records<0> {};
+template <>
+struct Counted<protocol::op::CommunicationWCpuList> : Records<0> {};
+
+// The random reads send back one element per name of their request's lists, each list within
+// kMaxListElements: 16 bytes a name at most (bit, word, double and quad word), so that even their
+// largest answer fits.
+static_assert(std::size_t{4} * 8 * protocol::kMaxListElements + 64 <= protocol::kMaxMessageBytes,
+              "a random read's answer always fits the message limit");
+
+// The fewest bytes that the answer can take after its length prefix, whatever the library and
+// the server answer: its array head, the reply kind, then at least one byte for the result and
+// for each value sent back, and for a counted operation the whole of what its request asked
+// for. Beyond kMaxMessageBytes it can never be sent.
+template <class Op, class Locals>
+uint64_t leastAnswerBytes(const Locals& locals, uint32_t values) {
+  uint64_t least = 1 + 1 + 1 + values;
+  if constexpr (Counted<Op>::counts) {
+    using Count = Counted<Op>;
+    // A negative count is the library's to refuse.
+    const auto asked =
+        static_cast<uint64_t>(std::max<int64_t>(0, std::get<Count::countAt>(locals)));
+    if (asked > protocol::kMaxMessageBytes) return asked;
+    if (Count::list && asked > protocol::kMaxListElements) return protocol::kMaxMessageBytes + 1;
+    const std::size_t count = static_cast<std::size_t>(asked);
+    const std::size_t head =
+        Count::list ? protocol::arrayHeadBytes(count) : protocol::binaryHeadBytes(count);
+    least += head + asked * Count::elementBytes - 1;
+  }
+  return least;
+}
+
+// The answer to a request whose answer exceeds the message limit: to the client, a buffer that
+// cannot be made; without values, so the client's variables stay as they were.
+inline protocol::Writer beyondTheMessageLimit() {
+  protocol::Writer out(3);
+  protocol::put(out, static_cast<uint8_t>(protocol::Reply::Threw));
+  protocol::put(out, static_cast<uint8_t>(protocol::ErrorKind::BadAlloc));
+  out.utf8("the answer exceeds the agent's message limit");
+  return out;
+}
+
 template <class Op, std::size_t... I>
 protocol::Writer answerOperation(Session& session, uint64_t handle, protocol::Reader& in,
                                  std::index_sequence<I...> /*positions*/) {
@@ -81,6 +152,10 @@ protocol::Writer answerOperation(Session& session, uint64_t handle, protocol::Re
   (readParam<Op, I>(session, in, std::get<I>(locals)), ...);
   in.finish();
   auto& wrapper = session.object<typename Op::Wrapper>(handle);
+  const uint32_t values = (0U + ... + sentBack<Op, I>());
+  if (leastAnswerBytes<Op>(locals, values) > protocol::kMaxMessageBytes) {
+    return beyondTheMessageLimit();
+  }
 
   std::optional<int32_t> result;
   std::optional<protocol::CaughtError> error;
@@ -90,7 +165,6 @@ protocol::Writer answerOperation(Session& session, uint64_t handle, protocol::Re
     error = protocol::classifyCurrentException();
   }
 
-  const uint32_t values = (0U + ... + sentBack<Op, I>());
   try {
     if (result) {
       protocol::Writer out = session.reply(2 + values);
@@ -106,13 +180,8 @@ protocol::Writer answerOperation(Session& session, uint64_t handle, protocol::Re
     (writeParam<Op, I>(out, std::get<I>(locals), true), ...);
     return out;
   } catch (const protocol::ProtocolError&) {
-    // An answer beyond the message limit: to the client, a buffer that cannot be made; without
-    // values, so the client's variables stay as they were.
-    protocol::Writer out(3);
-    protocol::put(out, static_cast<uint8_t>(protocol::Reply::Threw));
-    protocol::put(out, static_cast<uint8_t>(protocol::ErrorKind::BadAlloc));
-    out.utf8("the answer exceeds the agent's message limit");
-    return out;
+    // Beyond the limit after all, with what the library and the server answered.
+    return beyondTheMessageLimit();
   }
 }
 

@@ -169,6 +169,11 @@ Writer Session::echo(Reader& in) {
   uint32_t answerLength = 0;
   protocol::get(in, answerLength);
   in.finish();
+  // Like an operation's, an answer beyond the limit is refused before its room is made.
+  if (uint64_t{2} + protocol::binaryHeadBytes(answerLength) + answerLength >
+      protocol::kMaxMessageBytes) {
+    return answering::beyondTheMessageLimit();
+  }
   Writer out = reply(2);
   protocol::put(out, static_cast<uint8_t>(protocol::Reply::Returned));
   const std::span<uint8_t> room = out.binary(answerLength);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,13 @@ class AgentProcess {
   AgentProcess& operator=(const AgentProcess&) = delete;
 
   void kill() { process_.kill(); }
+
+  // The process number in the agent's first line, "morvane-agent[PID]: serving ...".
+  int64_t pid() const {
+    const std::string text = log();
+    const std::size_t open = text.find('[');
+    return std::stoll(text.substr(open + 1, text.find(']') - open - 1));
+  }
 
   // What the agent has written to standard error so far.
   std::string log() const { return fileText(log_); }

@@ -18,6 +18,14 @@ struct ProcessMemory {
   std::size_t held = 0;
 };
 
+// A build with the address sanitizer (the agent's too): its quarantine keeps freed blocks
+// resident, so memory bounds do not apply.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // None when the system does not tell.
 std::optional<ProcessMemory> memoryOf(int64_t pid);
 

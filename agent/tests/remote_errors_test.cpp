@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <iostream>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "agent_process.h"
+#include "process_memory.h"
 #include "protocol/handshake.h"
 #include "protocol/message.h"
 #include "protocol/operations.h"
@@ -223,37 +225,69 @@ class RealAgent : public RemoteTest {
   std::unique_ptr<AgentProcess> agent_;
 };
 
+// A negative count is the library's to refuse (every count that it refuses for its size is beyond
+// the message limit, and the agent refuses it first).
 TEST_F(RealAgent, AnAllocationErrorKeepsItsTypeAndTextAndTheCallersValues) {
   Opened objects = opened();
-  std::vector<uint64_t> values{7, 8};
+  std::vector<CPUINFO> kept(2);
+  kept[1].CpuType = 7;
   try {
-    static_cast<void>(objects.block->ReadDirect(0xFFFFFFFFU, u"D0", values, true));
+    static_cast<void>(objects.communication->GetCpuListOnEther(-1, kept));
     ADD_FAILURE() << "no exception";
   } catch (const AllocationError& error) {
     EXPECT_TRUE(typeid(error) == typeid(AllocationError));
     EXPECT_STREQ(error.what(),
-                 "MRVDeviceBlockW::ReadDirect: dwLength 4294967295 cannot be allocated (times 16 "
-                 "it does not fit in 32 bits)");
+                 "MRVCommunicationW::GetCpuListOnEther: cpuListCount -1 cannot be allocated (a "
+                 "buffer holds at most 45691141 records)");
   }
-  EXPECT_EQ(values, (std::vector<uint64_t>{7, 8}));
+  ASSERT_EQ(kept.size(), 2U);
+  EXPECT_EQ(kept[1].CpuType, 7);
 }
 
 // An answer past the message limit (8388608 64-bit elements: more than 64 MiB; the session's
 // tests have the largest that fits) is a plain std::bad_alloc, the caller's values untouched,
-// and the connection goes on.
+// and the connection goes on. The agent refuses it before the library makes its array, so its
+// peak memory stays where it was: one past the limit, 200,000,000 elements (1.6 GB) or
+// 4,294,967,295 of bits, each from a request of about 20 bytes. At the limit the library makes
+// the array of 64 MiB, which the measure sees.
 TEST_F(RealAgent, AnAnswerPastTheMessageLimitIsABadAllocAndLeavesTheValues) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
   Opened objects = opened();
-  std::vector<uint64_t> values{7, 8};
-  try {
-    static_cast<void>(objects.block->ReadDirect(8388608, u"D0", values, false));
-    ADD_FAILURE() << "no exception";
-  } catch (const std::bad_alloc& error) {
-    EXPECT_TRUE(typeid(error) == typeid(std::bad_alloc)) << typeid(error).name();
+  const auto before = testing::memoryOf(agent_->pid());
+  struct Case {
+    uint32_t count;
+    bool bits;
+  };
+  for (const Case c : {Case{8388608, false}, Case{200000000, false}, Case{4294967295, true}}) {
+    std::vector<uint64_t> values{7, 8};
+    try {
+      static_cast<void>(objects.block->ReadDirect(c.count, u"D0", values, c.bits));
+      ADD_FAILURE() << c.count << ": no exception";
+    } catch (const std::bad_alloc& error) {
+      EXPECT_TRUE(typeid(error) == typeid(std::bad_alloc)) << c.count << typeid(error).name();
+    }
+    EXPECT_EQ(values, (std::vector<uint64_t>{7, 8})) << c.count;
   }
-  EXPECT_EQ(values, (std::vector<uint64_t>{7, 8}));
   std::vector<uint64_t> after;
   EXPECT_EQ(objects.block->ReadDirect(4, u"D0", after, false), 0) << "the connection goes on";
   EXPECT_EQ(after, (std::vector<uint64_t>{1, 2, 3, 4}));
+
+  const auto refused = testing::memoryOf(agent_->pid());
+  try {
+    static_cast<void>(objects.block->ReadDirect(8388607, u"D0", after, false));
+  } catch (const std::bad_alloc&) {
+    // The plant's answer for so many words may not fit after all; the array was made.
+  }
+  const auto atTheLimit = testing::memoryOf(agent_->pid());
+  if (testing::kSanitized || !before || !refused || !atTheLimit) {
+    std::cout << "the agent's memory is not measured here\n";
+    return;
+  }
+  std::cout << "the agent's resident peak grew by " << (refused->peak - before->peak) / 1024
+            << " KiB for the refused reads, by " << (atTheLimit->peak - refused->peak) / 1024
+            << " KiB for the one at the limit\n";
+  EXPECT_LE(refused->peak, before->peak + 2 * kMiB);
+  EXPECT_GE(atTheLimit->peak, refused->peak + 64 * kMiB);
 }
 
 // Handles start again on a new connection: a wrapper of the ended one must never reach the

@@ -95,14 +95,18 @@ TEST_F(SessionTest, TheLibrarysExceptionsComeBackWithWhatTheyReached) {
   EXPECT_EQ(std::string(empty.utf8()), "MRVDeviceBlock::WriteDirect: arrayValue is empty");
   empty.finish();
 
-  // A buffer that cannot be made: the array was never replaced, so nothing comes back for it.
-  Reader huge =
-      answer(call<protocol::op::DeviceBlockWRead>(2, uint32_t{0xFFFFFFFFU}, String(u"D0"), true),
-             Reply::Threw);
-  EXPECT_EQ(next<uint8_t>(huge), static_cast<uint8_t>(ErrorKind::Allocation));
-  static_cast<void>(huge.utf8());
-  EXPECT_TRUE(huge.takeNil());
-  huge.finish();
+  // A size refused before the array is made: it was never replaced, so nothing comes back for
+  // it, while the InOut values come back as they stood.
+  install<interfaces::ESSpecialUnitW>();
+  ASSERT_EQ(create(3, ClassId::SpecialUnitW), 0);
+  Reader negative =
+      answer(call<protocol::op::SpecialUnitWData>(3, int32_t{5}, int32_t{-1}), Reply::Threw);
+  EXPECT_EQ(next<uint8_t>(negative), static_cast<uint8_t>(ErrorKind::LengthError));
+  EXPECT_EQ(std::string(negative.utf8()), "MRVSpecialUnitW::GetSLMPData: size is negative (-1)");
+  EXPECT_EQ(next<int32_t>(negative), 5);
+  EXPECT_EQ(next<int32_t>(negative), -1);
+  EXPECT_TRUE(negative.takeNil());
+  negative.finish();
 }
 
 TEST_F(SessionTest, AnAttachNamesTheCommunicationObjectByItsHandle) {
