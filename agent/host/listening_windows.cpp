@@ -80,6 +80,15 @@ struct ListeningEndpoint::State {
     return std::make_unique<transport::Stream>(io, instance);
   }
 
+  // The same, or none when no instance can be made now.
+  std::unique_ptr<transport::Stream> tryOpen() {
+    try {
+      return open(false);
+    } catch (const transport::TransportError&) {
+      return nullptr;
+    }
+  }
+
   asio::io_context& io;
   const AgentSettings& settings;
   std::string name;
@@ -115,11 +124,18 @@ void ListeningEndpoint::acceptNext(
   asio::windows::overlapped_ptr overlapped(state_->io, [this, admitted, dropped](
                                                            std::error_code error, std::size_t) {
     if (state_->closed) return;
-    // The instance goes with this connection, whatever becomes of it.
+    // The instance goes with this connection, whatever becomes of it; the next one is made
+    // first, so that the pipe is never without an instance (a client would find no pipe then,
+    // take the agent for gone and start another). Until then this one, connected, keeps the
+    // pipe: a client finds it busy and waits.
     std::unique_ptr<transport::Stream> stream = std::move(state_->next);
+    state_->next = state_->tryOpen();
     if (error) {
       // A client that closed before or while it was connected ("no data", "pipe closed"):
-      // that connection alone is lost.
+      // that connection alone is lost. With no new instance, this one serves again.
+      if (!state_->next && ::DisconnectNamedPipe(stream->native_handle())) {
+        state_->next = std::move(stream);
+      }
       dropped(error.message(), false);
       return;
     }

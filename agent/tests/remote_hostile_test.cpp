@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,6 +24,7 @@
 #include "process_memory.h"
 #include "protocol/handshake.h"
 #include "raw_endpoint.h"
+#include "remote/link.h"
 #include "remote_fixture.h"
 #include "transport/frames.h"
 
@@ -35,20 +38,8 @@ using testing::kClassNotRegistered;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
-// A build with the address sanitizer (the agent's too): its quarantine keeps freed blocks resident,
-// so the memory bounds do not apply, and its own checks need descriptors of their own.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
-// The process number in the agent's first line, "morvane-agent[PID]: serving ...".
-int64_t pidOf(const AgentProcess& agent) {
-  const std::string log = agent.log();
-  const std::size_t open = log.find('[');
-  return std::stoll(log.substr(open + 1, log.find(']') - open - 1));
-}
+// A build with the address sanitizer: no memory bounds, and its own checks need descriptors.
+using testing::kSanitized;
 
 std::size_t count(const std::string& text, const std::string& part) {
   std::size_t found = 0;
@@ -110,7 +101,7 @@ class HostileClients : public testing::RemoteTest {
     running.startAgent = false;
     use(running);
     ASSERT_TRUE(served());
-    pid = pidOf(*agent);
+    pid = agent->pid();
     before = testing::memoryOf(pid);
   }
 
@@ -187,6 +178,79 @@ TEST_F(HostileClients, OpenAndCloseAtOnceFiveHundredTimes) {
   std::cout << "connections dropped at their accepting: "
             << count(agent->log(), "a connection dropped at its accepting") << "\n";
   EXPECT_EQ(agent->log().find("ended:"), std::string::npos) << agent->log();
+}
+
+// A burst: 8 clients connect 40 times each while 2 others open and close at once 300 times each.
+// The endpoint never seems gone (on Windows the pipe always has an instance: the next one is made
+// before one is taken up or dropped), so no client takes the agent for absent: with starting
+// switched off, such a client would fail with "no agent serves".
+TEST_F(HostileClients, ABurstOfClientsAmongOthersThatCloseAtOnceAllFindTheAgent) {
+  start({});
+  AgentOptions onlyThisAgent = options;
+  onlyThisAgent.startAgent = false;
+  std::mutex guard;
+  std::vector<std::string> failures;
+  std::atomic<int> welcomed{0};
+  std::vector<std::thread> threads;
+  for (int careless = 0; careless < 4; ++careless) {
+    threads.emplace_back([this] {
+      asio::io_context own;
+      for (int i = 0; i < 300; ++i) {
+        try {
+          testing::connectRaw(own, endpoint).close();
+        } catch (const std::exception&) {
+          // A careless client gives up; only the well-behaved ones count.
+        }
+      }
+    });
+  }
+  for (int client = 0; client < 2; ++client) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 160; ++i) {
+        try {
+          const remote::Link link(onlyThisAgent);
+          ++welcomed;
+        } catch (const std::exception& error) {
+          const std::lock_guard<std::mutex> lock(guard);
+          failures.emplace_back(error.what());
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::cout << "connections dropped at their accepting: "
+            << count(agent->log(), "a connection dropped at its accepting") << "\n";
+  EXPECT_EQ(welcomed, 320);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " failed, the first: " << failures.front();
+  EXPECT_TRUE(served());
+  EXPECT_EQ(agent->log().find("ended:"), std::string::npos) << agent->log();
+}
+
+// A pipe whose only instance stays taken (a stand-in that makes no other) is busy: the client
+// waits for an instance up to its bound of 10,000 ms, and then fails as with a slow agent, never
+// taking it for absent (which would start another agent) nor waiting for ever. Only a pipe can be
+// busy: a socket's listener queues the connection.
+TEST_F(HostileClients, APipeThatStaysBusyIsWaitedForUpToTenSeconds) {
+#ifndef _WIN32
+  GTEST_SKIP() << "a socket is never busy";
+#else
+  testing::StandInEndpoint standIn(io, endpoint);
+  transport::Stream taken = testing::connectRaw(io, endpoint);
+  AgentOptions onlyThisAgent = options;
+  onlyThisAgent.startAgent = false;
+  const Clock::time_point began = Clock::now();
+  try {
+    const remote::Link link(onlyThisAgent);
+    ADD_FAILURE() << "connected to a busy pipe";
+  } catch (const remote::LinkError& error) {
+    EXPECT_EQ(error.kind, AgentError::Kind::slow) << error.what();
+    EXPECT_NE(std::string(error.what()).find("stayed busy for 10000 ms"), std::string::npos)
+        << error.what();
+  }
+  const auto waited = Clock::now() - began;
+  EXPECT_GE(waited, 10000ms);
+  EXPECT_LT(waited, 20000ms);
+#endif
 }
 
 TEST_F(HostileClients, CutFramesDropTheirClientAlone) {
