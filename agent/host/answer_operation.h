@@ -127,7 +127,7 @@ uint64_t leastAnswerBytes(const Locals& locals, uint32_t values) {
         static_cast<uint64_t>(std::max<int64_t>(0, std::get<Count::countAt>(locals)));
     if (asked > protocol::kMaxMessageBytes) return asked;
     if (Count::list && asked > protocol::kMaxListElements) return protocol::kMaxMessageBytes + 1;
-    const std::size_t count = static_cast<std::size_t>(asked);
+    const auto count = static_cast<std::size_t>(asked);
     const std::size_t head =
         Count::list ? protocol::arrayHeadBytes(count) : protocol::binaryHeadBytes(count);
     least += head + asked * Count::elementBytes - 1;

@@ -251,18 +251,22 @@ void writeSeeds(Seeds& seeds) {
           std::vector<uint32_t>{});
   request(large, protocol::op::CommunicationWCpuList::number, uint64_t{2}, int32_t{-1},
           std::vector<CPUINFO>{});
+  // A list of 16 records takes 3 bytes of head; one of 1,048,577 is refused before the call.
+  for (const int32_t count : {16, 1048577}) {
+    request(large, protocol::op::CommunicationWCpuList::number, uint64_t{2}, count,
+            std::vector<CPUINFO>{});
+  }
   seeds.add("sizes-at-limits", large);
 
-  // One operation answered in each of its three ways in one session: returned with its values,
-  // threw with its Out value not reached (a length the library cannot lend room for), and past
-  // the message limit.
+  // One operation answered in each of its ways in one session: returned with its values, threw
+  // with its Out value not reached (a negative size), past the message limit after the call (its
+  // offset and size take 5 bytes each, more than the least the agent counts before the call), and
+  // refused as past the limit before the call.
   Messages everyWay = connected();
-  request(everyWay, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{3},
-          String(u"D0"));
-  request(everyWay, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{0xFFFFFFFFU},
-          String(u"D0"));
-  request(everyWay, protocol::op::DeviceBlockRead64::number, uint64_t{5}, uint32_t{8388608},
-          String(u"D0"));
+  for (const int32_t size : {16, -1, 67108850, 67108855}) {
+    request(everyWay, protocol::op::SpecialUnitWData::number, uint64_t{8}, int32_t{2147483647},
+            size);
+  }
   seeds.add("answered-every-way", everyWay);
 
   // Refusals, each ending its connection.
