@@ -2,9 +2,10 @@
 // them (a 4-byte length, then that many bytes), the first the greeting, the rest requests of one
 // session. The thread is set up for COM and the simulator's classes are registered over a default
 // plant made afresh for every input, so creates hold objects and later requests reach the
-// forwarded operations, their answers, the library's errors, releases and attaches. A request
-// that breaks the protocol ends the input as it ends the connection; every answer is a
-// well-formed message, the greeting and the welcome write out and read back the same, and once
+// forwarded operations, their answers, the library's errors, releases and attaches. Each message
+// is also read as the client reads an answer, since a client takes the agent's bytes as input
+// too. A request that breaks the protocol ends the input as it ends the connection; every answer
+// is a well-formed message, the greeting and the welcome write out and read back the same, and once
 // the session ends no simulated object is left.
 #include <morvane/com_apartment.h>
 #include <morvane/sim/in_process_server.h>
@@ -21,6 +22,7 @@
 #include "protocol/handshake.h"
 #include "protocol/message.h"
 #include "protocol/operations.h"
+#include "protocol/outcome.h"
 
 namespace {
 
@@ -42,9 +44,27 @@ bool nextMessage(std::span<const uint8_t>& bytes, std::span<const uint8_t>& payl
   return true;
 }
 
-// An answer is its own length prefix and one MessagePack array. An exception it carries, raised
-// again as the client raises it, is of the kind and message it came as (both runtime kinds raise
-// a std::runtime_error, which comes back as RuntimeError).
+// An exception an answer carries, raised again as the client raises it, is of the kind and
+// message it came as (both runtime kinds raise a std::runtime_error, which comes back as
+// RuntimeError).
+void checkRaisedAgain(const Morvane::protocol::CaughtError& error) {
+  namespace protocol = Morvane::protocol;
+  try {
+    protocol::raise(error.kind, error.message);
+  } catch (...) {
+    const protocol::CaughtError caught = protocol::classifyCurrentException();
+    const bool same =
+        caught.kind == error.kind || (error.kind == protocol::ErrorKind::Other &&
+                                      caught.kind == protocol::ErrorKind::RuntimeError);
+    // A std::bad_alloc carries no message of its own.
+    const bool told =
+        error.kind == protocol::ErrorKind::BadAlloc || caught.message == error.message;
+    if (!same || !told) std::abort();
+  }
+}
+
+// An answer of the agent is its own length prefix and one MessagePack array, whose head the
+// client reads.
 void checkAnswer(std::span<const uint8_t> answer) {
   namespace protocol = Morvane::protocol;
   if (answer.size() < kLengthBytes) std::abort();
@@ -54,21 +74,27 @@ void checkAnswer(std::span<const uint8_t> answer) {
     }
     protocol::Reader reader(answer.subspan(kLengthBytes));
     if (reader.remaining() == 0) std::abort();
-    if (reader.unsignedInteger(1) != static_cast<uint8_t>(protocol::Reply::Threw)) return;
-    const auto kind = static_cast<protocol::ErrorKind>(reader.unsignedInteger(0xFF));
-    const std::string message(reader.utf8());
-    try {
-      protocol::raise(kind, message);
-    } catch (...) {
-      const protocol::CaughtError caught = protocol::classifyCurrentException();
-      const bool same = caught.kind == kind || (kind == protocol::ErrorKind::Other &&
-                                                caught.kind == protocol::ErrorKind::RuntimeError);
-      // A std::bad_alloc carries no message of its own.
-      const bool told = kind == protocol::ErrorKind::BadAlloc || caught.message == message;
-      if (!same || !told) std::abort();
-    }
+    // Only a forwarded operation's or a create's answer has a result code after Returned (a
+    // release has nothing, an echo its bytes); every exception is read as the client reads it.
+    protocol::Reader head(answer.subspan(kLengthBytes));
+    if (head.unsignedInteger(1) != static_cast<uint8_t>(protocol::Reply::Threw)) return;
+    const protocol::Outcome outcome = protocol::readOutcome(reader);
+    if (!outcome.error) std::abort();
+    checkRaisedAgain(*outcome.error);
   } catch (const protocol::ProtocolError&) {
     std::abort();
+  }
+}
+
+// The same bytes as an answer that the client reads from a peer it cannot trust: its head is
+// refused as a protocol error or read, and an exception it carries is raised again as it came.
+void readAsTheClientDoes(std::span<const uint8_t> payload) {
+  namespace protocol = Morvane::protocol;
+  try {
+    protocol::Reader reader(payload);
+    const protocol::Outcome outcome = protocol::readOutcome(reader);
+    if (outcome.error) checkRaisedAgain(*outcome.error);
+  } catch (const protocol::ProtocolError&) {
   }
 }
 
@@ -115,6 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Morvane::agent::Session session;
     try {
       while (nextMessage(bytes, payload)) {
+        readAsTheClientDoes(payload);
         checkAnswer(session.answer(payload).joined());
       }
     } catch (const Morvane::protocol::ProtocolError&) {

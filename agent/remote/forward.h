@@ -17,6 +17,7 @@
 
 #include "protocol/errors.h"
 #include "protocol/operations.h"
+#include "protocol/outcome.h"
 #include "protocol/values.h"
 #include "remote/channel.h"
 
@@ -86,33 +87,6 @@ void store(Received<Op, I>& value, Argument& argument) {
   }
 }
 
-// How a call ended, as the head of its answer says: the result code it returned, or the
-// exception it raised.
-struct Outcome {
-  int32_t result = 0;
-  std::optional<protocol::CaughtError> error;
-};
-
-inline Outcome readOutcome(protocol::Reader& in) {
-  Outcome outcome;
-  uint8_t kind = 0;
-  protocol::get(in, kind);
-  if (kind == static_cast<uint8_t>(protocol::Reply::Returned)) {
-    protocol::get(in, outcome.result);
-  } else if (kind == static_cast<uint8_t>(protocol::Reply::Threw)) {
-    uint8_t errorKind = 0;
-    protocol::get(in, errorKind);
-    if (errorKind == 0 || errorKind > protocol::kLastErrorKind) {
-      throw protocol::ProtocolError("an unknown kind of exception");
-    }
-    outcome.error =
-        protocol::CaughtError{static_cast<protocol::ErrorKind>(errorKind), std::string(in.utf8())};
-  } else {
-    throw protocol::ProtocolError("an unknown kind of answer");
-  }
-  return outcome;
-}
-
 template <class Op, class Arguments, std::size_t... I>
 int32_t forward(uint64_t handle, const Operation& what, [[maybe_unused]] Arguments arguments,
                 std::index_sequence<I...>) {
@@ -124,12 +98,12 @@ int32_t forward(uint64_t handle, const Operation& what, [[maybe_unused]] Argumen
   const uint64_t peer = (0U + ... + peerHandle<Op, I>(std::get<I>(arguments)));
 
   [[maybe_unused]] std::tuple<Received<Op, I>...> received;
-  Outcome outcome;
+  protocol::Outcome outcome;
   // The answer lives in the connection's receive buffer: it is checked whole and then stored
   // into the caller's variables before the channel's next exchange.
   Channel::instance().exchange(out.finish(), {handle, peer}, what, [&](auto answer) {
     protocol::Reader in(answer);
-    outcome = readOutcome(in);
+    outcome = protocol::readOutcome(in);
     if (!outcome.error) {
       (receive<Op, I>(in, std::get<I>(received), false), ...);
     } else if (in.remaining() > 0) {
@@ -167,10 +141,10 @@ int32_t create(std::unique_ptr<Wrapper>& out, const char* className, const char*
   protocol::put(request, static_cast<uint16_t>(protocol::Control::Create));
   protocol::put(request, handle);
   protocol::put(request, static_cast<uint8_t>(protocol::ClassOf<Wrapper>::id));
-  forwarding::Outcome outcome;
+  protocol::Outcome outcome;
   channel.exchange(request.finish(), {handle}, what, [&](auto answer) {
     protocol::Reader in(answer);
-    outcome = forwarding::readOutcome(in);
+    outcome = protocol::readOutcome(in);
     in.finish();
   });
   if (outcome.error) protocol::raise(outcome.error->kind, outcome.error->message);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "protocol/errors.h"
 #include "protocol/handshake.h"
 #include "protocol/message.h"
 #include "protocol/operations.h"
@@ -340,6 +341,26 @@ void writeSeeds(Seeds& seeds) {
     append(m, out);
   });
   raw("not-an-array", {0x33});
+  // Answers as a client reads them (each is also no request of the agent's): returned, each kind
+  // of exception, and the kinds of answer and of exception that the protocol does not have.
+  const auto answer = [&](const std::string& name, uint8_t reply, auto&& write) {
+    Messages messages = hello();
+    protocol::Writer out(reply == static_cast<uint8_t>(protocol::Reply::Threw) ? 3 : 2);
+    protocol::put(out, reply);
+    write(out);
+    append(messages, out);
+    seeds.add("answer-" + name, messages);
+  };
+  const auto threw = static_cast<uint8_t>(protocol::Reply::Threw);
+  answer("returned", static_cast<uint8_t>(protocol::Reply::Returned),
+         [](protocol::Writer& out) { protocol::put(out, int32_t{-5}); });
+  for (uint8_t kind = 0; kind <= protocol::kLastErrorKind + 1; ++kind) {
+    answer("threw-kind-" + std::to_string(kind), threw, [kind](protocol::Writer& out) {
+      protocol::put(out, kind);
+      out.utf8("what kind " + std::to_string(kind) + " says");
+    });
+  }
+  answer("unknown-kind", uint8_t{2}, [](protocol::Writer& out) { protocol::put(out, int32_t{0}); });
   refused("signed-past-32-bits", [&](Messages& m) {
     request(m, protocol::op::SystemWTypeSize::number, uint64_t{10}, int64_t{1} << 40);
   });
