@@ -56,9 +56,10 @@ void checkRaisedAgain(const Morvane::protocol::CaughtError& error) {
     const bool same =
         caught.kind == error.kind || (error.kind == protocol::ErrorKind::Other &&
                                       caught.kind == protocol::ErrorKind::RuntimeError);
-    // A std::bad_alloc carries no message of its own.
-    const bool told =
-        error.kind == protocol::ErrorKind::BadAlloc || caught.message == error.message;
+    // A std::bad_alloc carries no message of its own, and what() ends a message at its first
+    // null character (which only a peer's bytes, never the library's texts, hold).
+    const bool told = error.kind == protocol::ErrorKind::BadAlloc ||
+                      caught.message == error.message.substr(0, error.message.find('\0'));
     if (!same || !told) std::abort();
   }
 }
