@@ -224,6 +224,13 @@ TEST_F(RemoteTest, AnswersInPiecesAreTakenWholeOrRefused) {
        "the agent's answer broke the protocol: 1 bytes after its end",
        AgentError::Kind::garbled},
 #endif
+      {"a prefix in three pieces, the last too late",
+       {{whole.begin(), whole.begin() + 2},
+        {whole.begin() + 2, whole.begin() + 3},
+        {whole.begin() + 3, whole.end()}},
+       250ms,
+       "no answer from the agent within 300 ms",
+       AgentError::Kind::slow},
       {"a large answer stalled halfway",
        {{large.begin(), large.begin() + 100000}},
        0ms,
