@@ -3,6 +3,7 @@
 // Its objects are released on the same thread before it ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/client_limits.h"
@@ -19,6 +20,11 @@ struct ClientBounds {
   IncomingBudget& incoming;
   ConnectionWatch& watch;
 };
+
+// The stack of a client's thread: the deepest requests take about 13 KiB on Linux (measured
+// over the client suites, the deepest the decoder takes among them); the rest is margin, for
+// the sanitizers' larger frames and the COM runtime of other systems.
+inline constexpr std::size_t kClientStackBytes = std::size_t{512} << 10;
 
 // Runs on the calling thread, which it sets up for COM for its duration.
 void serveClient(transport::Stream stream, uint64_t clientNumber, const ClientBounds& bounds);

@@ -10,7 +10,6 @@
 #include <list>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "host/agent.h"
 #include "host/client_thread.h"
@@ -18,6 +17,7 @@
 #include "host/incoming_budget.h"
 #include "host/listener.h"
 #include "host/refusals.h"
+#include "host/sized_thread.h"
 #include "transport/frames.h"
 
 namespace Morvane::agent {
@@ -45,7 +45,7 @@ class Clients {
     const uint64_t number = ++started_;
     Entry& entry = entries_.emplace_back(std::move(stream));
     try {
-      entry.thread = std::thread([this, &entry, number, done] {
+      entry.thread = SizedThread(kClientStackBytes, [this, &entry, number, done] {
         serveClient(transport::onOwnReactor(std::move(*entry.stream), quiet_), number,
                     {limits_, incoming_, entry.watch});
         {
@@ -109,7 +109,7 @@ class Clients {
     // Until its thread takes it.
     std::optional<transport::Stream> stream;
     ConnectionWatch watch;
-    std::thread thread;
+    SizedThread thread;
     bool finished = false;
   };
 

@@ -290,6 +290,46 @@ TEST_F(RealAgent, AnAnswerPastTheMessageLimitIsABadAllocAndLeavesTheValues) {
   EXPECT_GE(atTheLimit->peak, refused->peak + 64 * kMiB);
 }
 
+// The deepest requests, on a client thread of the agent (whose stack is bounded): a list of CPU
+// records nested as far as records nest (list, record, unit list, unit, slave list, slave: 7
+// arrays deep with the message's own), through the public call, served; and a message nested 8
+// deep, the most the decoder takes, decoded and then refused for its extra value, which drops
+// that connection alone; a ninth level is refused before decoding.
+TEST_F(RealAgent, TheDeepestRequestsRunOnAClientThread) {
+  Opened objects = opened();
+  PlcUnitInfo unit;
+  unit.SlaveInfos.assign(2, CcSlaveInfo{});
+  CPUINFO cpu;
+  cpu.UnitList.assign(2, unit);
+  std::vector<CPUINFO> list(2, cpu);
+  EXPECT_GE(objects.communication->GetCpuListOnEther(1, list), 0);
+  EXPECT_EQ(list.size(), 1U) << "replaced by the library's list of one";
+
+  for (const std::size_t depth : {std::size_t{8}, std::size_t{9}}) {
+    asio::io_context io;
+    transport::Stream raw = testing::connectRaw(io, endpoint);
+    protocol::Writer hello(protocol::kHelloFields);
+    protocol::writeHello(hello, {protocol::kProtocolVersion});
+    transport::writeMessage(raw, hello.finish());
+    static_cast<void>(transport::readMessage(raw));
+    // [Echo, 0, bytes, 1, nested]: the message's own array and depth - 1 more.
+    protocol::Writer deep(5);
+    protocol::put(deep, static_cast<uint16_t>(protocol::Control::Echo));
+    protocol::put(deep, uint64_t{0});
+    deep.bytes({});
+    protocol::put(deep, uint32_t{1});
+    for (std::size_t level = 2; level < depth; ++level) deep.array(1);
+    deep.array(0);
+    transport::writeMessage(raw, deep.finish());
+    EXPECT_THROW(static_cast<void>(transport::readMessage(raw)), transport::TransportError)
+        << depth << ": the connection is dropped";
+  }
+  EXPECT_TRUE(agent_->logs("values more than the message may hold")) << agent_->log();
+  EXPECT_TRUE(agent_->logs("or nest deeper than 8")) << agent_->log();
+  std::vector<uint64_t> after;
+  EXPECT_EQ(objects.block->ReadDirect(2, u"D0", after, false), 0) << "the agent serves on";
+}
+
 // Handles start again on a new connection: a wrapper of the ended one must never reach the
 // object that now has its number, nor disturb the new connection.
 TEST_F(RealAgent, AWrapperOfAnEndedConnectionFailsAloneAfterAReconnect) {

@@ -133,11 +133,11 @@ class HostileClients : public testing::RemoteTest {
 
   // The growth of the agent's memory since start(), resident at its peak and held now, each
   // at most its bound: `threads` client threads' worth (their stacks: 1 MiB resident, as Wine
-  // commits them; 9 MiB held, the system's default stack size and a little) plus `more`
+  // commits them; 1 MiB held, the client thread's stack of 512 KiB and a little) plus `more`
   // resident and held. Skipped where the system does not tell another process's memory.
   void expectMemoryWithin(std::size_t threads, std::size_t more) const {
     const std::size_t residentBound = threads * kMiB + more;
-    const std::size_t heldBound = threads * 9 * kMiB + more;
+    const std::size_t heldBound = threads * kMiB + more;
     const auto after = testing::memoryOf(pid);
     if (kSanitized) {
       std::cout << "a sanitizer's build: the agent's memory bound is not checked\n";
@@ -443,15 +443,15 @@ TEST_F(HostileClients, IncomingMessagesShareTheirLimit) {
 }
 
 #ifndef _WIN32
-// An agent that cannot make another thread (its address space limited to 128 MiB, where each
-// thread's stack takes 8 MiB) refuses the client it cannot serve with a message that client
-// shows, and serves the others.
+// An agent that cannot make another thread (its address space limited to 48 MiB, where each
+// client thread's stack takes 512 KiB) refuses the client it cannot serve with a message that
+// client shows, and serves the others.
 TEST_F(HostileClients, AClientWithoutAThreadIsRefusedAndTheOthersGoOn) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer's shadow memory needs more address space";
-  start({}, {"/bin/sh", "-c", "ulimit -v 131072 && exec \"$@\"", "sh"});
+  start({"--max-clients", "400"}, {"/bin/sh", "-c", "ulimit -v 49152 && exec \"$@\"", "sh"});
   std::vector<transport::Stream> many;
   std::string refusal;
-  for (int i = 0; i < 40 && refusal.empty(); ++i) {
+  for (int i = 0; i < 400 && refusal.empty(); ++i) {
     many.push_back(testing::connectRaw(io, endpoint));
     const protocol::Welcome welcome = greet(many.back());
     if (!welcome.accepted) refusal = welcome.reason;
