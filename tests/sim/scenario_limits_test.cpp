@@ -219,5 +219,74 @@ TEST(ScenarioLimits, AFileOfFiftyMillionCellsIsRefusedAtTheFirstCellPastTheLimit
                        ": expected at most 1048576 elements in an array (no device holds more)");
 }
 
+// The reader's limit of 16777216 values in arrays in all, at that number and one past, in the
+// one plant that can hold them: plantOfCells(1048568), each of its 23 devices filled by a run of
+// memory of its size, one run a line. One value more, as a second cell of the last run (SD of
+// the second CPU, one cell), is refused at that value while the file is read. The file is
+// written in blocks to a temporary folder; the reader holds its text and the values.
+std::filesystem::path scenarioOfValues(bool onePast) {
+  const auto path =
+      std::filesystem::temp_directory_path() /
+      ("morvane-values-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       (onePast ? "-past" : "") + ".json");
+  std::ofstream file(path, std::ios::binary);
+  const std::string block = [] {
+    std::string cells;
+    for (int i = 0; i < 1024; ++i) cells += ",1";
+    return cells;
+  }();
+  const auto run = [&](const std::string& device, uint32_t cells, bool last) {
+    file << "\"" << device << "0\": [1";
+    uint32_t written = 1;
+    for (; written + 1024 <= cells; written += 1024) file << block;
+    for (; written < cells; ++written) file << ",1";
+    file << (last ? "]" : "],") << "\n";
+  };
+  const char* devices[] = {"X", "Y", "M", "L", "B", "F", "SM", "D", "W", "R", "ZR", "SD"};
+  const std::string text = plantOfCells(1048568);
+  // The plant's text with a memory object before each CPU's closing brace.
+  const std::size_t firstEnd = text.find("}},\n");
+  const std::size_t secondEnd = text.rfind("}}]}");
+  file << text.substr(0, firstEnd + 1) << ", \"memory\": {\n";
+  for (const char* device : devices) run(device, 1048576, std::string(device) == "SD");
+  file << "}" << text.substr(firstEnd + 1, secondEnd + 1 - (firstEnd + 1)) << ", \"memory\": {\n";
+  for (const char* device : devices) {
+    const std::string name = device;
+    const uint32_t size = name == "ZR"                                  ? 1048568
+                          : (name == "D" || name == "W" || name == "R") ? 1048576
+                                                                        : 1;
+    run(name, name == "SD" && onePast ? 2 : size, name == "SD");
+  }
+  file << "}}]}";
+  return path;
+}
+
+std::string errorOfFile(const std::filesystem::path& path) {
+  std::string error = "no error";
+  try {
+    Plant::fromFile(path);
+  } catch (const ScenarioError& e) {
+    error = e.what();
+  }
+  std::filesystem::remove(path);
+  return error;
+}
+
+TEST(ScenarioLimits, SixteenMebiValuesInArraysAreRead) {
+  MORVANE_SKIP_UNDER_VALGRIND();
+  EXPECT_EQ(errorOfFile(scenarioOfValues(false)), "no error");
+}
+
+TEST(ScenarioLimits, OneValueMoreIsRefusedAtThatValueWhileTheFileIsRead) {
+  MORVANE_SKIP_UNDER_VALGRIND();
+  // Lines: 1 the first CPU, 2 to 13 its runs, 14 and 15 the second CPU, 16 to 27 its runs; the
+  // value past the limit is the second of SD's run on line 27, "\"SD0\": [1,1]", at column 11.
+  const auto path = scenarioOfValues(true);
+  EXPECT_EQ(errorOfFile(path),
+            path.string() +
+                ":27:11: expected at most 16777216 values in arrays in all (no plant "
+                "holds more cells)");
+}
+
 }  // namespace
 }  // namespace Morvane::sim
