@@ -272,6 +272,29 @@ TEST_F(DeviceBlockTest, WritesSendTheElementsAtTheServersWidth) {
   }
 }
 
+// A bit write's staging buffer is zero after the caller's elements whatever its memory held
+// before: here the memory of the bit read just before it, whose server filled every element it
+// was told of with ones (the heap hands a block of the same size back).
+TEST_F(DeviceBlockTest, ABitWritesTailIsZeroWhateverItsMemoryHeld) {
+  unicode->on(ESDeviceBlockW::ReadDirect,
+              [](uint32_t count, const char16_t* /*device*/, uint64_t* buffer) {
+                std::fill(buffer, buffer + count, ~uint64_t{0});
+                return 0;
+              });
+  scriptWrite(Form::UnicodeBits, 0);
+  std::vector<uint64_t> expected(48, 0);
+  expected[0] = 1;
+  expected[1] = 2;
+  expected[2] = 3;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<uint64_t> values;
+    ASSERT_EQ(blockW->ReadDirect(3, u"M0", values, true), 0);
+    ASSERT_EQ(blockW->WriteDirect(u"M0", {1, 2, 3}, true), 0);
+    EXPECT_EQ(seen.count, 48U);
+    EXPECT_EQ(seen.elements, expected) << "round " << round;
+  }
+}
+
 TEST_F(DeviceBlockTest, DeviceNamesGoAsTheirTextKindUnchanged) {
   struct Case {
     String name;

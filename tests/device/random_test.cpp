@@ -178,6 +178,9 @@ TEST(PackedNameList, HasSixteenUnitsPerEntryOrWhatItsNamesNeedWhenThatIsMore) {
       {{}, 0},
       {{std::nullopt}, 16},
       {{u"ZR1234567890123"}, 16},
+      // A name that fills the room left to it exactly has no room for its NUL.
+      {{u"ZR12345678901234"}, 17},
+      {{u"A", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}, 33},
       {{twenty}, 21},
       {{twenty, u""}, 32},
       {{twenty, twenty}, 42},
