@@ -40,11 +40,14 @@ using testing::RemoteTest;
 
 // A stand-in agent for one client: it welcomes it, answers a create or a release as done, and
 // answers the n-th operation as having raised an exception of kinds[n], with the message
-// "message n" and the value 5 for the operation's one InOut value.
+// "message n" and the value 5 (or, with `nilValue`, nil) for the operation's one InOut value.
 class ScriptedAgent {
  public:
-  ScriptedAgent(const std::string& endpoint, std::vector<uint8_t> kinds)
-      : endpoint_(io_, endpoint), kinds_(std::move(kinds)), thread_([this] { serve(); }) {}
+  ScriptedAgent(const std::string& endpoint, std::vector<uint8_t> kinds, bool nilValue = false)
+      : endpoint_(io_, endpoint),
+        kinds_(std::move(kinds)),
+        nilValue_(nilValue),
+        thread_([this] { serve(); }) {}
   // Ends the client's connection first: the script may still wait for its next request.
   ~ScriptedAgent() {
     remote::Channel::instance().disconnect();
@@ -82,7 +85,11 @@ class ScriptedAgent {
           protocol::put(out, static_cast<uint8_t>(protocol::Reply::Threw));
           protocol::put(out, kinds_[answered]);
           out.utf8("message " + std::to_string(answered));
-          protocol::put(out, int32_t{5});
+          if (nilValue_) {
+            out.nil();
+          } else {
+            protocol::put(out, int32_t{5});
+          }
           transport::writeMessage(*stream, out.finish());
           ++answered;
         }
@@ -95,6 +102,7 @@ class ScriptedAgent {
   asio::io_context io_;
   testing::StandInEndpoint endpoint_;
   std::vector<uint8_t> kinds_;
+  bool nilValue_;
   std::thread thread_;
 };
 
@@ -112,6 +120,7 @@ struct Raised {
   std::string type;
   std::string what;
   int32_t size = 0;
+  std::optional<AgentError::Kind> kind;  // of an AgentError
 };
 
 Raised raisedBy(MRVSystemW& system) {
@@ -132,6 +141,7 @@ Raised raisedBy(MRVSystemW& system) {
     note(typeid(error) == typeid(AllocationError) ? "AllocationError" : "derived", error);
   } catch (const AgentError& error) {
     note(typeid(error) == typeid(AgentError) ? "AgentError" : "derived", error);
+    raised.kind = error.kind();
   } catch (const std::exception& error) {
     const std::type_info& type = typeid(error);
     note(type == typeid(std::out_of_range)       ? "out_of_range"
@@ -174,6 +184,7 @@ TEST_F(ErrorsAcrossTheAgent, EveryKindIsRaisedAsItsOwnTypeWithItsMessage) {
             "Morvane agent: MRVSystemW::GetSupportCpuTypeSize: the agent's answer broke the "
             "protocol: an unknown kind of exception");
   EXPECT_EQ(unknown.size, 2) << "an answer that breaks the protocol stores nothing";
+  EXPECT_EQ(unknown.kind, AgentError::Kind::garbled);
   EXPECT_EQ(raisedBy(*system).type, "AgentError") << "the connection is given up";
 }
 
@@ -186,6 +197,25 @@ TEST_F(ErrorsAcrossTheAgent, AKindOfZeroBreaksTheProtocol) {
   EXPECT_EQ(raised.what,
             "Morvane agent: MRVSystemW::GetSupportCpuTypeSize: the agent's answer broke the "
             "protocol: an unknown kind of exception");
+  EXPECT_EQ(raised.size, 2);
+}
+
+// Only an Out value may be nil after an exception (the operation had not reached it); an InOut
+// value always comes back.
+TEST_F(ErrorsAcrossTheAgent, AnInOutValueOfNilAfterAnExceptionBreaksTheProtocol) {
+  const ScriptedAgent agent(endpoint, {9}, true);
+  std::unique_ptr<MRVSystemW> system;
+  ASSERT_EQ(MRVSystemW::CreateSystemW(system), 0);
+  const Raised raised = raisedBy(*system);
+  EXPECT_EQ(raised.type, "AgentError");
+  // The rest of the text is the value decoder's own.
+  EXPECT_EQ(
+      raised.what.rfind("Morvane agent: MRVSystemW::GetSupportCpuTypeSize: the agent's answer "
+                        "broke the protocol: value 3: ",
+                        0),
+      0U)
+      << raised.what;
+  EXPECT_EQ(raised.kind, AgentError::Kind::garbled);
   EXPECT_EQ(raised.size, 2);
 }
 
@@ -347,6 +377,13 @@ TEST_F(RealAgent, AWrapperOfAnEndedConnectionFailsAloneAfterAReconnect) {
       ADD_FAILURE() << "a wrapper of the ended connection was served";
     } catch (const AgentError& error) {
       EXPECT_TRUE(typeid(error) == typeid(AgentError));
+      EXPECT_EQ(error.kind(), AgentError::Kind::stopped);
+      EXPECT_EQ(std::string(error.what())
+                    .rfind("Morvane agent: MRVDeviceBlockW::WriteDirect: the "
+                           "agent connection that held this object has ended",
+                           0),
+                0U)
+          << error.what();
     }
     EXPECT_THROW(static_cast<void>(old.communication->Close()), AgentError);
     EXPECT_EQ(values, std::vector<uint64_t>{9});

@@ -93,11 +93,14 @@ TEST_F(RemoteTest, AMalformedMessageDropsThatClientAlone) {
   }
 }
 
-// A stand-in for an agent that greets and then never answers, or that dies on the first request.
+// A stand-in for an agent that greets and then never answers, or that dies on the first request
+// (after `silence`).
 class SilentAgent {
  public:
-  SilentAgent(const std::string& endpoint, bool dieOnRequest)
-      : endpoint_(io_, endpoint), thread_([this, dieOnRequest] { serve(dieOnRequest); }) {}
+  SilentAgent(const std::string& endpoint, bool dieOnRequest,
+              std::chrono::milliseconds silence = std::chrono::milliseconds(0))
+      : endpoint_(io_, endpoint),
+        thread_([this, dieOnRequest, silence] { serve(dieOnRequest, silence); }) {}
   ~SilentAgent() {
     done_ = true;
     endpoint_.close();
@@ -105,7 +108,7 @@ class SilentAgent {
   }
 
  private:
-  void serve(bool dieOnRequest) {
+  void serve(bool dieOnRequest, std::chrono::milliseconds silence) {
     std::optional<transport::Stream> stream = endpoint_.accept();
     if (!stream) return;
     static_cast<void>(transport::readMessage(*stream));
@@ -113,7 +116,10 @@ class SilentAgent {
     protocol::writeWelcome(welcome, {protocol::kProtocolVersion, true, ""});
     transport::writeMessage(*stream, welcome.finish());
     static_cast<void>(transport::readMessage(*stream));
-    if (dieOnRequest) return;
+    if (dieOnRequest) {
+      std::this_thread::sleep_for(silence);
+      return;
+    }
     while (!done_) std::this_thread::sleep_for(10ms);
   }
 
@@ -134,6 +140,35 @@ TEST_F(RemoteTest, ACallWithoutAnAnswerEndsAtTheTimeLimit) {
   EXPECT_NE(message.find("no answer from the agent within 300 ms"), std::string::npos) << message;
   EXPECT_EQ(kind, AgentError::Kind::slow) << message;
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+// Without callTimeLimit, MORVANE_AGENT_TIMEOUT_MS sets the limit when it is a whole number of
+// milliseconds; any other text is no limit of its own (the 60 s stand), so a call that an agent
+// ends after a second is not ended at 300 ms.
+TEST_F(RemoteTest, TheEnvironmentSetsTheTimeLimitOnlyAsAWholeNumberOfMilliseconds) {
+  AgentOptions unlimited = options;
+  unlimited.startAgent = false;
+  unlimited.callTimeLimit = 0ms;
+  use(unlimited);
+  struct Case {
+    const char* value;
+    bool dies;
+    const char* message;
+    AgentError::Kind kind;
+  };
+  const Case cases[] = {
+      {"300", false, "no answer from the agent within 300 ms", AgentError::Kind::slow},
+      {"300ms", true, "the agent closed the connection", AgentError::Kind::stopped},
+      {"-300", true, "the agent closed the connection", AgentError::Kind::stopped},
+  };
+  for (const auto& c : cases) {
+    testing::setEnvironment("MORVANE_AGENT_TIMEOUT_MS", c.value);
+    const SilentAgent agent(endpoint, c.dies, 1000ms);
+    const std::string message = agentErrorOfCreate();
+    EXPECT_NE(message.find(c.message), std::string::npos) << c.value << ": " << message;
+    EXPECT_EQ(kind, c.kind) << c.value << ": " << message;
+  }
+  testing::setEnvironment("MORVANE_AGENT_TIMEOUT_MS", "");
 }
 
 TEST_F(RemoteTest, AnAgentThatDiesMidCallIsAnAgentError) {

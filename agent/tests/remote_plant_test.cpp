@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "remote_fixture.h"
@@ -163,6 +164,161 @@ TEST_F(PlantThroughAgent, AReadAfterALargerOneGetsOnlyItsOwnElements) {
   ASSERT_EQ(block->ReadDirect(1, u16("D3999"), read, false), 0);
   EXPECT_EQ(read, (std::vector<uint64_t>{0x8000 + 2999}));
   EXPECT_EQ(communication->Close(), 0);
+}
+
+// The ANSI classes through the agent, each doing its work on the plant: a wrapper of one kind
+// must reach an object of that kind in the agent, and Dispose must release it.
+TEST_F(PlantThroughAgent, TheAnsiClassesWorkAndReleaseTheirObjects) {
+  auto communication = made(&MRVCommunication::CreateCommunication);
+  ASSERT_EQ(communication->Open(tcpTo({192, 168, 3, 40})), 0);
+  auto cpu = made(&MRVCpuSystem::CreateCpuSystem);
+  ASSERT_EQ(cpu->Attach(*communication), 0);
+  String name;
+  EXPECT_EQ(cpu->CheckCPUType(name), 0);
+  EXPECT_EQ(name, u"Q16SIMCPU");
+  auto block = made(&MRVDeviceBlock::CreateDeviceBlock);
+  ASSERT_EQ(block->Attach(*communication), 0);
+  ASSERT_EQ(block->WriteDirect(u16("D300"), std::vector<uint32_t>{5, 0x10006}), 0);
+  std::vector<uint32_t> words;
+  ASSERT_EQ(block->ReadDirect(2, u16("D300"), words), 0);
+  EXPECT_EQ(words, (std::vector<uint32_t>{5, 6})) << "the ANSI block's elements are words";
+  auto system = made(&MRVSystem::CreateSystem);
+  int32_t types = 0;
+  EXPECT_EQ(system->GetSupportCpuTypeSizeEX(types), 0);
+  EXPECT_EQ(types, 8);
+
+  block->Dispose();
+  EXPECT_THROW(static_cast<void>(block->IsAccess()), ObjectReleasedError);
+  cpu->Dispose();
+  EXPECT_THROW(static_cast<void>(cpu->IsAccess()), ObjectReleasedError);
+  system->Dispose();
+  EXPECT_THROW(static_cast<void>(system->GetSupportCpuTypeSizeEX(types)), ObjectReleasedError);
+  EXPECT_EQ(communication->Close(), 0);
+  communication->Dispose();
+  EXPECT_EQ(communication->pESComm(), nullptr);
+}
+
+// SLMP through the agent, the numbers of the target in their places (own network 0, own station
+// 0xFF, the CPU's I/O number 0x3FF): a batch read of D0 to D2 of the IQR CPU (1, 2, 3).
+TEST_F(PlantThroughAgent, AnSlmpRequestReachesItsTargetAndItsAnswerComesBack) {
+  auto communication = made(&MRVCommunicationW::CreateCommunicationW);
+  ASSERT_EQ(communication->Open(tcpTo({192, 168, 3, 39})), 0);
+  auto unit = made(&MRVSpecialUnitW::CreateSpecialUnitW);
+  ASSERT_EQ(unit->Attach(*communication), 0);
+  ASSERT_EQ(unit->SetSLMPData({0x01, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0xA8, 0x03, 0x00}), 0);
+  ASSERT_EQ(unit->SLMPCommandSendRecieve(0, 0xFF, 0x3FF, 512), 0);
+  int32_t size = 0;
+  ASSERT_EQ(unit->GetSLMPSize(size), 0);
+  EXPECT_EQ(size, 8);
+  int32_t offset = 0;
+  std::vector<uint8_t> answer;
+  ASSERT_EQ(unit->GetSLMPData(offset, size, answer), 0);
+  EXPECT_EQ(answer, (std::vector<uint8_t>{0x00, 0x00, 0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));
+  // Another station is no target of this CPU.
+  EXPECT_NE(unit->SLMPCommandSendRecieve(0, 0x01, 0x3FF, 512), 0);
+  EXPECT_EQ(unit->Detach(), 0);
+  EXPECT_EQ(communication->Close(), 0);
+}
+
+// A released wrapper names its class and operation, as in-process: every operation of the W
+// classes and of the ANSI block, after Dispose.
+TEST_F(PlantThroughAgent, EveryOperationOfADisposedWrapperNamesItself) {
+  auto communication = made(&MRVCommunicationW::CreateCommunicationW);
+  auto cpu = made(&MRVCpuSystemW::CreateCpuSystemW);
+  auto block = made(&MRVDeviceBlockW::CreateDeviceBlockW);
+  auto ansiBlock = made(&MRVDeviceBlock::CreateDeviceBlock);
+  auto random = made(&MRVDeviceRandomW::CreateDeviceRandomW);
+  auto unit = made(&MRVSpecialUnitW::CreateSpecialUnitW);
+  auto system = made(&MRVSystemW::CreateSystemW);
+  auto live = made(&MRVCommunicationW::CreateCommunicationW);
+  communication->Dispose();
+  cpu->Dispose();
+  block->Dispose();
+  ansiBlock->Dispose();
+  random->Dispose();
+  unit->Dispose();
+  system->Dispose();
+
+  int32_t number = 0;
+  int32_t other = 0;
+  String text;
+  OptString optional;
+  std::vector<CPUINFO> cpus;
+  std::vector<ProductNumInfo> products;
+  std::vector<PlcUnitInfo> units;
+  std::vector<uint8_t> bytes;
+  std::vector<uint16_t> shorts;
+  std::vector<uint32_t> words;
+  std::vector<uint64_t> wide;
+  const std::vector<OptString> names{u"D0"};
+  struct Case {
+    const char* name;
+    std::function<int32_t()> call;
+  };
+  const Case cases[] = {
+      {"MRVCommunicationW::Open", [&] { return communication->Open(ECMOPEN{}); }},
+      {"MRVCommunicationW::Close", [&] { return communication->Close(); }},
+      {"MRVCommunicationW::SearchCpuListOnEther",
+       [&] { return communication->SearchCpuListOnEther(1, number); }},
+      {"MRVCommunicationW::GetCpuListOnEther",
+       [&] { return communication->GetCpuListOnEther(1, cpus); }},
+      {"MRVCpuSystemW::Attach", [&] { return cpu->Attach(*live); }},
+      {"MRVCpuSystemW::Detach", [&] { return cpu->Detach(); }},
+      {"MRVCpuSystemW::IsAccess", [&] { return cpu->IsAccess(); }},
+      {"MRVCpuSystemW::CheckCPUType", [&] { return cpu->CheckCPUType(text); }},
+      {"MRVCpuSystemW::GetCpuProductNumberInformation",
+       [&] { return cpu->GetCpuProductNumberInformation(text); }},
+      {"MRVCpuSystemW::GetUnitProductNumberInformation",
+       [&] { return cpu->GetUnitProductNumberInformation(products); }},
+      {"MRVCpuSystemW::SearchCCLinkMaster", [&] { return cpu->SearchCCLinkMaster(units); }},
+      {"MRVCpuSystemW::ReadSystemInformation",
+       [&] { return cpu->ReadSystemInformation(std::vector<SYSTEMINFORMATION>(1)); }},
+      {"MRVCpuSystemW::GetSystemInformationSize",
+       [&] { return cpu->GetSystemInformationSize(number); }},
+      {"MRVCpuSystemW::GetSystemInformationData",
+       [&] { return cpu->GetSystemInformationData(bytes, number); }},
+      {"MRVDeviceBlockW::Attach", [&] { return block->Attach(*live); }},
+      {"MRVDeviceBlockW::Detach", [&] { return block->Detach(); }},
+      {"MRVDeviceBlockW::IsAccess", [&] { return block->IsAccess(); }},
+      {"MRVDeviceBlockW::ReadDirect", [&] { return block->ReadDirect(1, u"D0", wide, false); }},
+      {"MRVDeviceBlockW::WriteDirect", [&] { return block->WriteDirect(u"D0", {1}, false); }},
+      {"MRVDeviceBlock::IsAccess", [&] { return ansiBlock->IsAccess(); }},
+      {"MRVDeviceBlock::ReadDirect", [&] { return ansiBlock->ReadDirect(1, u"D0", words); }},
+      {"MRVDeviceBlock::ReadDirect", [&] { return ansiBlock->ReadDirect(1, u"D0", wide); }},
+      {"MRVDeviceBlock::WriteDirect",
+       [&] { return ansiBlock->WriteDirect(u"D0", std::vector<uint32_t>{1}); }},
+      {"MRVDeviceBlock::WriteDirect",
+       [&] { return ansiBlock->WriteDirect(u"D0", std::vector<uint64_t>{1}); }},
+      {"MRVDeviceRandomW::Attach", [&] { return random->Attach(*live); }},
+      {"MRVDeviceRandomW::IsAccess", [&] { return random->IsAccess(); }},
+      {"MRVDeviceRandomW::ReadDirect",
+       [&] {
+         std::vector<uint16_t> bits;
+         std::vector<uint32_t> doubles;
+         return random->ReadDirect(names, {}, {}, {}, ErrCheckFlag::NON_ERR, bits, shorts, doubles,
+                                   wide);
+       }},
+      {"MRVDeviceRandomW::ReadWordDirect",
+       [&] { return random->ReadWordDirect(names, ErrCheckFlag::NON_ERR, shorts); }},
+      {"MRVSpecialUnitW::Attach", [&] { return unit->Attach(*live); }},
+      {"MRVSpecialUnitW::GetLastError", [&] { return unit->GetLastError(); }},
+      {"MRVSpecialUnitW::SetSLMPData", [&] { return unit->SetSLMPData({1}); }},
+      {"MRVSpecialUnitW::SLMPCommandSendRecieve",
+       [&] { return unit->SLMPCommandSendRecieve(0, 0xFF, 0x3FF, 512); }},
+      {"MRVSpecialUnitW::GetSLMPSize", [&] { return unit->GetSLMPSize(number); }},
+      {"MRVSpecialUnitW::GetSLMPData", [&] { return unit->GetSLMPData(number, other, bytes); }},
+      {"MRVSystemW::GetSupportCpuTypeSize", [&] { return system->GetSupportCpuTypeSize(number); }},
+      {"MRVSystemW::GetSupportCpuType",
+       [&] { return system->GetSupportCpuType(0, number, optional); }},
+  };
+  for (const auto& c : cases) {
+    try {
+      static_cast<void>(c.call());
+      ADD_FAILURE() << c.name << ": served";
+    } catch (const ObjectReleasedError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string(c.name) + ": the object has been disposed");
+    }
+  }
 }
 
 }  // namespace

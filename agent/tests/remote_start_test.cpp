@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "remote/agent_program.h"
+#include "remote/connect.h"
 #include "remote_fixture.h"
 #include "transport/endpoint.h"
 
@@ -186,6 +187,60 @@ TEST_F(RemoteTest, AStartedAgentTakesThePlantAndTheArgumentsOfTheOptions) {
   std::filesystem::remove(scenario);
 }
 
+// The command line of a started agent: its endpoint, then --parent only when asked for, the idle
+// time as asked, the plant, and the further arguments last.
+TEST(AgentCommand, SaysWhatTheOptionsAsk) {
+  AgentOptions plain;
+  EXPECT_EQ(remote::agentCommand("/bin/agent", "e", plain, 4321),
+            (std::vector<std::string>{"/bin/agent", "--endpoint", "e"}));
+  AgentOptions all;
+  all.endWithThisProcess = true;
+  all.idleTime = std::chrono::milliseconds(2500);
+  all.simulatedPlant = "default";
+  all.agentArguments = {"--max-clients", "16"};
+  EXPECT_EQ(
+      remote::agentCommand("/bin/agent", "e", all, 4321),
+      (std::vector<std::string>{"/bin/agent", "--endpoint", "e", "--parent", "4321", "--idle-ms",
+                                "2500", "--sim", "default", "--max-clients", "16"}));
+}
+
+// A started agent that ends with status 0 before it serves this client (it served another and
+// ended on idle, or found its starter gone) is no failure to start: another is started in its
+// place until the start time limit.
+TEST_F(RemoteTest, AStartedAgentEndingWithStatusZeroIsStartedAgainUntilTheTimeLimit) {
+  AgentOptions ending = options;
+  ending.endpoint = testing::uniqueEndpoint("ending");
+  ending.agentArguments = {"--parent", "2147483647"};  // no process has that number
+  ending.startTimeLimit = std::chrono::milliseconds(1000);
+  use(ending);
+  const std::string message = agentErrorOfCreate();
+  EXPECT_EQ(kind, AgentError::Kind::unreachable) << message;
+  EXPECT_NE(message.find("did not answer at"), std::string::npos) << message;
+  EXPECT_NE(message.find("within 1000 ms"), std::string::npos) << message;
+}
+
+#ifndef _WIN32
+// An agent killed by a signal at its start ended with 128 plus the signal's number, as a shell
+// counts it: a failure to start, not an agent that served and ended.
+TEST_F(RemoteTest, AStartedAgentKilledAtItsStartIsAStartErrorWithItsSignal) {
+  const std::string program = ::testing::TempDir() + "morvane_remote_killed_agent.sh";
+  std::ofstream(program, std::ios::binary) << "#!/bin/sh\nkill -KILL $$\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  AgentOptions killed = options;
+  killed.endpoint = testing::uniqueEndpoint("killed");
+  killed.executable = program;
+  use(killed);
+  std::unique_ptr<MRVSystemW> system;
+  try {
+    static_cast<void>(MRVSystemW::CreateSystemW(system));
+    ADD_FAILURE() << "no AgentStartError";
+  } catch (const AgentStartError& error) {
+    EXPECT_EQ(error.status(), 137) << error.what();
+  }
+  std::filesystem::remove(program);
+}
+#endif
+
 TEST_F(RemoteTest, FailuresToReachAnAgentAreAgentErrors) {
   AgentOptions missing = options;
   missing.executable = "/nonexistent/morvane-agent";
@@ -202,6 +257,42 @@ TEST_F(RemoteTest, FailuresToReachAnAgentAreAgentErrors) {
   use(noStart);
   EXPECT_NE(agentErrorOfCreate().find("no agent serves"), std::string::npos);
   EXPECT_EQ(kind, AgentError::Kind::unreachable);
+}
+
+// Each factory's AgentError names its own class and factory.
+template <class Class>
+std::string agentErrorOf(int32_t (*factory)(std::unique_ptr<Class>&)) {
+  std::unique_ptr<Class> object;
+  try {
+    static_cast<void>(factory(object));
+  } catch (const AgentError& error) {
+    return error.what();
+  }
+  return "";
+}
+
+TEST_F(RemoteTest, EveryFactoryNamesItsClassInItsAgentError) {
+  AgentOptions noStart = options;
+  noStart.startAgent = false;
+  use(noStart);
+  const std::pair<std::string, std::string> cases[] = {
+      {"MRVCommunication::CreateCommunication",
+       agentErrorOf(&MRVCommunication::CreateCommunication)},
+      {"MRVCommunicationW::CreateCommunicationW",
+       agentErrorOf(&MRVCommunicationW::CreateCommunicationW)},
+      {"MRVCpuSystem::CreateCpuSystem", agentErrorOf(&MRVCpuSystem::CreateCpuSystem)},
+      {"MRVCpuSystemW::CreateCpuSystemW", agentErrorOf(&MRVCpuSystemW::CreateCpuSystemW)},
+      {"MRVDeviceBlock::CreateDeviceBlock", agentErrorOf(&MRVDeviceBlock::CreateDeviceBlock)},
+      {"MRVDeviceBlockW::CreateDeviceBlockW", agentErrorOf(&MRVDeviceBlockW::CreateDeviceBlockW)},
+      {"MRVDeviceRandomW::CreateDeviceRandomW",
+       agentErrorOf(&MRVDeviceRandomW::CreateDeviceRandomW)},
+      {"MRVSpecialUnitW::CreateSpecialUnitW", agentErrorOf(&MRVSpecialUnitW::CreateSpecialUnitW)},
+      {"MRVSystem::CreateSystem", agentErrorOf(&MRVSystem::CreateSystem)},
+      {"MRVSystemW::CreateSystemW", agentErrorOf(&MRVSystemW::CreateSystemW)},
+  };
+  for (const auto& [name, message] : cases) {
+    EXPECT_EQ(message.rfind("Morvane agent: " + name + ": no agent serves", 0), 0U) << message;
+  }
 }
 
 TEST_F(RemoteTest, AnAgentOfAnotherVersionRefusesTheClient) {
