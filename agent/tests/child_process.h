@@ -2,6 +2,7 @@
 // and ways to wait for it or end it hard. One implementation per platform.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -25,6 +26,8 @@ class ChildProcess {
   int wait();
   // Ends the program at once, as a crash would (SIGKILL, TerminateProcess), and waits for it.
   void kill();
+  // Its process number (0 once it has ended and been waited for).
+  int64_t id() const;
 
  private:
   struct Running;

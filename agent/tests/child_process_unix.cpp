@@ -67,6 +67,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& words,
 
 ChildProcess::~ChildProcess() { kill(); }
 
+int64_t ChildProcess::id() const { return running_->pid; }
+
 int ChildProcess::wait() {
   if (running_->pid <= 0) return -1;
   int status = 0;

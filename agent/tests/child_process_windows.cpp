@@ -94,6 +94,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& words,
 
 ChildProcess::~ChildProcess() { kill(); }
 
+int64_t ChildProcess::id() const {
+  return running_->process ? ::GetProcessId(running_->process.get()) : 0;
+}
+
 int ChildProcess::wait() {
   if (!running_->process) return -1;
   ::WaitForSingleObject(running_->process.get(), INFINITE);

@@ -14,6 +14,19 @@
 #include "child_process.h"
 #include "remote_fixture.h"
 #include "transport/endpoint.h"
+#include "under_valgrind.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#endif
 
 namespace Morvane {
 namespace {
@@ -130,6 +143,59 @@ TEST(Life, AClientComingAsTheAgentEndsIsServedToTheEnd) {
     EXPECT_TRUE(endpointGone(endpoint)) << endpoint;
   }
 }
+
+#ifndef _WIN32
+// The lock file's identity check of a starting agent. It opens the endpoint's lock file, then
+// locks it; when an ending agent removes the file in between and lets go, the lock taken is that
+// of a file no name leads to, and the agent must lock the file of that name anew. The test plays
+// the ending agent, and stops the starting one at its lock call (through ptrace) to make that
+// moment: it holds the lock, waits for the agent's call, removes the file and lets go, and then
+// lets the call go on. The agent must serve holding the lock of the file at the name, which the
+// test then cannot take.
+TEST(Life, AnAgentThatLockedARemovedLockFileLocksTheNamedOneAnew) {
+  if (testing::underValgrind()) GTEST_SKIP() << "valgrind does not pass ptrace requests on";
+  const std::string endpoint = uniqueEndpoint("inode");
+  const transport::Endpoint where = transport::userEndpoint(endpoint);
+  const int ending = ::open(where.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(ending, 0);
+  ASSERT_EQ(::flock(ending, LOCK_EX), 0);
+  const std::filesystem::path log =
+      std::filesystem::temp_directory_path() / ("morvane-agent-" + endpoint + ".out");
+  testing::ChildProcess agent(
+      {std::getenv("MORVANE_AGENT"), "--endpoint", endpoint, "--idle-ms", "0"}, {}, log);
+  const auto pid = static_cast<pid_t>(agent.id());
+  ASSERT_EQ(::ptrace(PTRACE_SEIZE, pid, nullptr, PTRACE_O_TRACESYSGOOD), 0) << std::strerror(errno);
+  ASSERT_EQ(::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr), 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  // flock is system call 143 of i386 and 73 of x86-64 (AUDIT_ARCH_I386 = 0x40000003).
+  bool atLock = false;
+  for (int stops = 0; stops < 100000 && !atLock; ++stops) {
+    ASSERT_EQ(::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr), 0);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) continue;
+    __ptrace_syscall_info info{};
+    ASSERT_GT(::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof(info), &info), 0);
+    const uint64_t flock = info.arch == 0x40000003U ? 143 : 73;
+    atLock = info.op == PTRACE_SYSCALL_INFO_ENTRY && info.entry.nr == flock;
+  }
+  ASSERT_TRUE(atLock);
+  ::unlink(where.lock.c_str());
+  ::close(ending);
+  ASSERT_EQ(::ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
+
+  ASSERT_TRUE(testing::appears([&] { return testing::fileText(log); }, "serving ", 20s))
+      << testing::fileText(log);
+  const int named = ::open(where.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(named, 0);
+  EXPECT_NE(::flock(named, LOCK_EX | LOCK_NB), 0) << "the agent serves without the named lock";
+  ::close(named);
+  agent.kill();
+  std::filesystem::remove(log);
+  std::filesystem::remove(where.lock);
+}
+#endif
 
 // Agents that start and end at the same time on one endpoint, with a log of their own: a line
 // "serving" is always followed by the same agent's "ended" before the next agent's "serving".
