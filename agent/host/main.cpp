@@ -89,7 +89,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
       Morvane::agent::log(std::string("not started: --plant: ") + error.what());
       return Morvane::agent::kExitUsage;
     }
-    if (!plantService.request.empty()) return Morvane::agent::askPlant(plantService);
+    if (plantService.request) return Morvane::agent::askPlant(plantService);
     settings.idle = std::chrono::hours(24 * 365 * 100);
     if (!sim) sim = "default";
   } else if (plantService.slmpPort || plantService.stateFile) {

@@ -1,23 +1,26 @@
-// The named plant's service: SLMP, the state file written whole and renamed over the old one,
-// the status file and the requests of `morvane plant`.
+// The named plant's service: SLMP per CPU, the state file written whole and renamed over the old
+// one, and the answers to the plant requests of `morvane plant`.
 #include "host/plant_service.h"
 
 #include <CLI/CLI.hpp>
 
 #if MORVANE_AGENT_WITH_SIM
 #include <morvane/sim/plant.h>
+#include <morvane/sim/scenario_error.h>
 #include <morvane/slmp/service.h>
 #endif
 
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
+#include <ctime>
 #include <mutex>
-#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "host/agent.h"
+#include "host/client_counts.h"
+#include "host/plant_requests.h"
 #include "host/simulated_plant.h"
 #include "transport/endpoint.h"
 
@@ -39,11 +42,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How often the service looks for a request and rewrites its status.
-constexpr auto requestPoll = 200ms;
-constexpr auto statusPeriod = 1s;
-// How long `morvane plant` waits for the plant's reply, and for a stopped plant to go.
-constexpr auto replyLimit = 10s;
+// How long a stopped plant waits for its answer to reach the asking client before it ends.
+constexpr auto stopDelay = 200ms;
 
 // Writes `text` to a new file beside `path`, makes it reach the disk, then renames it over
 // `path`: a process killed at any moment leaves the old file or the new one, never half of one.
@@ -100,13 +100,6 @@ bool servedByAnother(const std::string& name) {
 #endif
 }
 
-std::string readWhole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string address(const std::optional<std::array<uint8_t, 4>>& ip) {
   if (!ip) return "-";
   return std::to_string((*ip)[0]) + "." + std::to_string((*ip)[1]) + "." +
@@ -117,27 +110,34 @@ std::string address(const std::optional<std::array<uint8_t, 4>>& ip) {
 
 std::string plantEndpoint(const std::string& name) { return "plant-" + name; }
 
-std::filesystem::path plantFile(const std::string& name, const std::string& kind) {
-  return transport::startedAgentLog().parent_path() / (plantEndpoint(name) + "." + kind);
-}
-
 void addPlantServiceOptions(CLI::App& app, PlantServiceSettings& settings) {
   app.add_flag_callback(
-      "--plant-status", [&settings] { settings.request = "status"; },
+      "--plant-status", [&settings] { settings.request = protocol::Control::PlantStatus; },
       "print the status of the plant that --plant names, which an agent serves");
   app.add_flag_callback(
-      "--plant-stop", [&settings] { settings.request = "stop"; }, "stop the plant --plant names");
+      "--plant-stop", [&settings] { settings.request = protocol::Control::PlantStop; },
+      "stop the plant --plant names");
   app.add_option_function<std::string>(
-      "--plant-save", [&settings](const std::string& file) { settings.request = "save " + file; },
+      "--plant-save",
+      [&settings](const std::string& file) {
+        settings.request = protocol::Control::PlantSave;
+        settings.requestFile = file;
+      },
       "have the plant --plant names save itself (scenario and memory) to FILE");
   app.add_option_function<std::string>(
-      "--plant-load", [&settings](const std::string& file) { settings.request = "load " + file; },
+      "--plant-load",
+      [&settings](const std::string& file) {
+        settings.request = protocol::Control::PlantLoad;
+        settings.requestFile = file;
+      },
       "have the plant --plant names load its CPUs' memory from FILE");
   app.add_option("--plant", settings.name,
                  "serve the simulated plant NAME (endpoint plant-NAME) until stopped, without "
                  "an idle end");
-  app.add_option("--slmp", settings.slmpPort,
-                 "answer SLMP on TCP and UDP PORT for the plant's first CPU (0: a free port)")
+  app.add_option(
+         "--slmp", settings.slmpPort,
+         "answer SLMP on TCP and UDP PORT for the plant's first CPU, in place of the port its "
+         "scenario gives (0: a free port)")
       ->check(CLI::Range(0, 65535));
   app.add_option("--slmp-address", settings.slmpAddress,
                  "the address SLMP listens on (default 127.0.0.1, loopback only)");
@@ -156,159 +156,196 @@ void addPlantServiceOptions(CLI::App& app, PlantServiceSettings& settings) {
       ->check(CLI::Range(int64_t{1}, int64_t{86400}));
 }
 
-int askPlant(const PlantServiceSettings& settings) {
-  const auto status = plantFile(settings.name, "status");
-  // A killed agent's status stays behind; the endpoint tells whether an agent serves.
-  const bool served = std::filesystem::exists(status) && servedByAnother(settings.name);
-  if (!served) {
-    std::fprintf(stderr, "morvane-agent: no agent serves the plant %s\n", settings.name.c_str());
-    return kExitEndpointServed;
-  }
-  if (settings.request == "status") {
-    const std::string text = readWhole(status);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return kExitDone;
-  }
-  const auto reply = plantFile(settings.name, "reply");
-  std::error_code ignored;
-  std::filesystem::remove(reply, ignored);
-  writeWhole(plantFile(settings.name, "request"), settings.request);
-  for (auto waited = 0ms; waited < replyLimit; waited += requestPoll) {
-    std::this_thread::sleep_for(requestPoll);
-    if (!std::filesystem::exists(reply)) continue;
-    const std::string answer = readWhole(reply);
-    std::filesystem::remove(reply, ignored);
-    if (answer != "ok") {
-      std::fprintf(stderr, "morvane-agent: the plant %s: %s\n", settings.name.c_str(),
-                   answer.c_str());
-      return 1;
-    }
-    // A stopped plant has gone once its status has.
-    for (; settings.request == "stop" && std::filesystem::exists(status) && waited < replyLimit;
-         waited += requestPoll) {
-      std::this_thread::sleep_for(requestPoll);
-    }
-    return kExitDone;
-  }
-  std::fprintf(stderr, "morvane-agent: the plant %s gave no answer\n", settings.name.c_str());
-  return kExitEndpointServed;
-}
-
 #if MORVANE_AGENT_WITH_SIM
 std::shared_ptr<sim::Plant> plantFromState(const PlantServiceSettings& settings) {
   if (!settings.stateFile || !std::filesystem::exists(*settings.stateFile)) return nullptr;
   return sim::Plant::fromFile(*settings.stateFile);
 }
 
-struct PlantService::Impl {
+// What one SLMP service of the plant serves: the CPU and its port.
+struct SlmpFace {
+  sim::CpuIndex cpu = 0;
+  std::unique_ptr<slmp::Service> service;
+};
+
+struct PlantService::Impl final : PlantRequests {
   Impl(std::shared_ptr<sim::Plant> p, PlantServiceSettings s, std::string from)
       : plant(std::move(p)), settings(std::move(s)), scenario(std::move(from)) {}
 
-  void run() {
-    auto lastStatus = std::chrono::steady_clock::now() - statusPeriod;
-    auto lastSave = std::chrono::steady_clock::now();
-    std::unique_lock lock(mutex);
-    while (!stopping) {
-      const auto now = std::chrono::steady_clock::now();
-      if (now - lastStatus >= statusPeriod) {
-        writeStatus();
-        lastStatus = now;
-      }
-      if (settings.stateFile && now - lastSave >= std::chrono::seconds(settings.stateSeconds)) {
-        saveState();
-        lastSave = now;
-      }
-      answerRequest();
-      wake.wait_for(lock, requestPoll, [this] { return stopping; });
+  // Every CPU with a port: the first one's from --slmp when given, else the scenario's.
+  void startSlmp() {
+    for (sim::CpuIndex cpu = 0; cpu < plant->cpuCount(); ++cpu) {
+      const std::optional<uint16_t> port =
+          cpu == 0 && settings.slmpPort ? settings.slmpPort : plant->cpu(cpu).slmpPort;
+      if (!port) continue;
+      slmp::ServiceSettings service;
+      service.address = settings.slmpAddress;
+      service.port = *port;
+      service.cpu = cpu;
+      service.limits = {settings.slmpMaxClients, settings.slmpMaxFrameBytes,
+                        std::chrono::seconds(settings.slmpIdleSeconds)};
+      const std::string id = plant->cpu(cpu).id;
+      service.log = [prefix = "slmp " + id + ": "](const std::string& line) { log(prefix + line); };
+      auto& face =
+          slmp.emplace_back(SlmpFace{cpu, std::make_unique<slmp::Service>(plant, service)});
+      log("slmp for cpu " + id + " on " + settings.slmpAddress + ":" +
+          std::to_string(face.service->port()) + " (tcp and udp)");
+    }
+    const bool loopback = settings.slmpAddress == "127.0.0.1" || settings.slmpAddress == "::1";
+    if (!slmp.empty() && !loopback) {
+      log("slmp listens on " + settings.slmpAddress +
+          ", not on loopback alone: every host that reaches it can read and write the plant");
     }
   }
 
+  void run() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      const auto now = std::chrono::steady_clock::now();
+      if (stopAt && now >= *stopAt) {
+        stopAt.reset();
+        endThisProcess();
+      }
+      if (settings.stateFile && now - lastSaveTry >= std::chrono::seconds(settings.stateSeconds)) {
+        lastSaveTry = now;
+        lock.unlock();
+        trySaveState();
+        lock.lock();
+      }
+      auto next = lastSaveTry + std::chrono::seconds(settings.stateSeconds);
+      if (stopAt) next = std::min(next, *stopAt);
+      wake.wait_until(lock, next);
+    }
+  }
+
+  // Writes the state file; throws std::runtime_error when it cannot.
   void saveState() {
+    writeWhole(*settings.stateFile, plant->toJson());
+    const std::scoped_lock lock(mutex);
+    lastSave = std::chrono::steady_clock::now();
+  }
+
+  void trySaveState() {
     try {
-      writeWhole(*settings.stateFile, plant->toJson());
+      saveState();
     } catch (const std::exception& error) {
       log(std::string("state not saved: ") + error.what());
     }
   }
 
-  void writeStatus() {
+  protocol::Writer answer(protocol::Control request, const std::string& path) override {
+    using protocol::Control;
+    using protocol::PlantFailure;
+    switch (request) {
+      case Control::PlantStatus:
+        return protocol::plantDone(statusText());
+      case Control::PlantSave:
+        try {
+          writeWhole(path, plant->toJson());
+        } catch (const std::exception& error) {
+          return protocol::plantRefused(PlantFailure::CannotWrite, error.what());
+        }
+        log("plant saved to " + path);
+        return protocol::plantDone("saved to " + path);
+      case Control::PlantLoad:
+        return load(path);
+      default:
+        return stop();
+    }
+  }
+
+  // The CPUs stay those of the plant; the file gives their memory.
+  protocol::Writer load(const std::string& path) {
+    using protocol::PlantFailure;
+    try {
+      plant->loadMemory(sim::Plant::fromFile(path)->memoryToJson(), path);
+    } catch (const sim::ScenarioError& error) {
+      // A file that cannot be read (or is too large) has no line of its own.
+      if (error.line() == 0) return protocol::plantRefused(PlantFailure::CannotRead, error.what());
+      return protocol::plantRefused(PlantFailure::BadFile, error.what());
+    } catch (const std::exception& error) {
+      return protocol::plantRefused(PlantFailure::CannotRead, path + ": " + error.what());
+    }
+    log("plant memory loaded from " + path);
+    return protocol::plantDone("memory loaded from " + path);
+  }
+
+  // Saves the state file first, so that it is complete once the asking tool has its answer; the
+  // process ends shortly after the answer has gone.
+  protocol::Writer stop() {
+    log("stop asked by morvane plant stop");
+    std::optional<std::string> unsaved;
+    if (settings.stateFile) {
+      try {
+        saveState();
+      } catch (const std::exception& error) {
+        unsaved = error.what();
+      }
+    }
+    {
+      const std::scoped_lock lock(mutex);
+      stopAt = std::chrono::steady_clock::now() + stopDelay;
+    }
+    wake.notify_all();
+    if (unsaved) {
+      return protocol::plantRefused(protocol::PlantFailure::CannotWrite,
+                                    "stopping without its state saved: " + *unsaved);
+    }
+    return protocol::plantDone("stopping");
+  }
+
+  std::string stateLine() {
+    if (!settings.stateFile) return "state none\n";
+    std::string line = "state " + settings.stateFile->string() + " every " +
+                       std::to_string(settings.stateSeconds) + " s, ";
+    const std::scoped_lock lock(mutex);
+    if (!lastSave) return line + "not saved yet\n";
+    const auto ago = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::steady_clock::now() - *lastSave);
+    return line + "last saved " + std::to_string(ago.count()) + " s ago\n";
+  }
+
+  std::string statusText() {
     std::string text = "plant " + settings.name + "\nprocess " + std::to_string(MORVANE_GETPID()) +
                        "\nscenario " + scenario + "\nendpoint " + plantEndpoint(settings.name) +
                        "\n";
-    text += slmp ? "slmp " + settings.slmpAddress + ":" + std::to_string(slmp->port()) +
-                       " tcp udp, cpu " + plant->cpu(0).id + "\n"
-                 : std::string("slmp none\n");
-    text += settings.stateFile ? "state " + settings.stateFile->string() + " every " +
-                                     std::to_string(settings.stateSeconds) + " s\n"
-                               : std::string("state none\n");
+    const ClientCounts clients = clientCounts();
+    text += "agent clients " + std::to_string(clients.now) + " now, " +
+            std::to_string(clients.sofar) + " so far\n";
+    for (const SlmpFace& face : slmp) {
+      const auto counts = face.service->counts();
+      text += "slmp " + settings.slmpAddress + ":" + std::to_string(face.service->port()) +
+              " tcp udp, cpu " + plant->cpu(face.cpu).id + ": clients " +
+              std::to_string(counts.clients) + " now, frames " + std::to_string(counts.requests) +
+              ", dropped " + std::to_string(counts.dropped) + "\n";
+    }
+    if (slmp.empty()) text += "slmp none\n";
+    text += stateLine();
     for (std::size_t i = 0; i < plant->cpuCount(); ++i) {
       const auto& cpu = plant->cpu(i);
       text += "cpu " + cpu.id + " " + cpu.model + " " + address(cpu.ipAddress) + "\n";
     }
     const std::string objects = hostedServerState();
     if (!objects.empty()) text += objects + "\n";
-    if (slmp) {
-      const auto counts = slmp->counts();
-      text += "slmp clients " + std::to_string(counts.clients) + "\nslmp requests " +
-              std::to_string(counts.requests) + "\nslmp dropped " + std::to_string(counts.dropped) +
-              "\n";
+    uint64_t calls = 0;
+    for (std::size_t op = 0; op < sim::operationCount; ++op) {
+      calls += plant->counts(static_cast<sim::Operation>(op)).calls;
     }
+    text += "calls " + std::to_string(calls) + "\n";
     text += "ticks " + std::to_string(plant->tickCount()) + "\n";
-    const auto blocks = plant->counts(sim::Operation::BlockRead).calls +
-                        plant->counts(sim::Operation::BlockWrite).calls;
-    text += "block calls " + std::to_string(blocks) + "\n";
-    try {
-      writeWhole(plantFile(settings.name, "status"), text);
-    } catch (const std::exception& error) {
-      log(std::string("status not written: ") + error.what());
-    }
-  }
-
-  // One request of `morvane plant`: "save PATH", "load PATH" or "stop"; the reply is "ok" or
-  // "error: why".
-  void answerRequest() {
-    const auto requestFile = plantFile(settings.name, "request");
-    if (!std::filesystem::exists(requestFile)) return;
-    std::string request = readWhole(requestFile);
-    while (!request.empty() && (request.back() == '\n' || request.back() == '\r'))
-      request.pop_back();
-    std::error_code ignored;
-    std::filesystem::remove(requestFile, ignored);
-    std::string reply = "ok";
-    const auto space = request.find(' ');
-    const std::string verb = request.substr(0, space);
-    const std::string path = space == std::string::npos ? "" : request.substr(space + 1);
-    try {
-      if (verb == "save" && !path.empty()) {
-        writeWhole(path, plant->toJson());
-        log("plant saved to " + path);
-      } else if (verb == "load" && !path.empty()) {
-        // The CPUs stay those of the plant; the file gives their memory.
-        plant->loadMemory(sim::Plant::fromFile(path)->memoryToJson(), path);
-        log("plant memory loaded from " + path);
-      } else if (verb == "stop") {
-        log("stop asked by morvane plant stop");
-        endThisProcess();
-      } else {
-        reply = "error: no such request: " + request;
-      }
-    } catch (const std::exception& error) {
-      reply = std::string("error: ") + error.what();
-    }
-    try {
-      writeWhole(plantFile(settings.name, "reply"), reply);
-    } catch (const std::exception& error) {
-      log(std::string("reply not written: ") + error.what());
-    }
+    return text;
   }
 
   std::shared_ptr<sim::Plant> plant;
   PlantServiceSettings settings;
   std::string scenario;
-  std::unique_ptr<slmp::Service> slmp;
+  std::vector<SlmpFace> slmp;
   std::mutex mutex;
   std::condition_variable wake;
   bool stopping = false;
+  std::optional<std::chrono::steady_clock::time_point> stopAt;
+  std::chrono::steady_clock::time_point lastSaveTry = std::chrono::steady_clock::now();
+  std::optional<std::chrono::steady_clock::time_point> lastSave;
   std::thread thread;
 };
 
@@ -318,27 +355,13 @@ PlantService::PlantService(std::shared_ptr<sim::Plant> plant, PlantServiceSettin
   const PlantServiceSettings& s = impl_->settings;
   if (servedByAnother(s.name))
     throw PlantServedElsewhere("another agent serves the plant " + s.name);
-  if (s.slmpPort) {
-    slmp::ServiceSettings service;
-    service.address = s.slmpAddress;
-    service.port = *s.slmpPort;
-    service.limits = {s.slmpMaxClients, s.slmpMaxFrameBytes,
-                      std::chrono::seconds(s.slmpIdleSeconds)};
-    service.log = [](const std::string& line) { log("slmp: " + line); };
-    impl_->slmp = std::make_unique<slmp::Service>(impl_->plant, service);
-    if (s.slmpAddress != "127.0.0.1" && s.slmpAddress != "::1") {
-      log("slmp listens on " + s.slmpAddress +
-          ", not on loopback alone: every host that reaches "
-          "it can read and write the plant");
-    }
-    log("slmp on " + s.slmpAddress + ":" + std::to_string(impl_->slmp->port()) + " (tcp and udp)");
-  }
-  std::error_code ignored;
-  std::filesystem::remove(plantFile(s.name, "request"), ignored);
+  impl_->startSlmp();
   impl_->thread = std::thread([this] { impl_->run(); });
+  answerPlantRequestsWith(impl_.get());
 }
 
 PlantService::~PlantService() {
+  answerPlantRequestsWith(nullptr);
   {
     const std::scoped_lock lock(impl_->mutex);
     impl_->stopping = true;
@@ -346,11 +369,9 @@ PlantService::~PlantService() {
   impl_->wake.notify_all();
   impl_->thread.join();
   if (impl_->settings.stateFile) {
-    impl_->saveState();
+    impl_->trySaveState();
     log("state saved to " + impl_->settings.stateFile->string());
   }
-  std::error_code ignored;
-  std::filesystem::remove(plantFile(impl_->settings.name, "status"), ignored);
 }
 #endif
 

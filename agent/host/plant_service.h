@@ -1,6 +1,6 @@
 // A named plant that the agent serves until it is stopped: its SLMP face, its state file saved
-// now and then, and the files beside the agent's endpoint through which `morvane plant` asks
-// for its status and has it save, load or stop.
+// now and then, and the answers to `morvane plant`'s requests (status, save, load, stop), which
+// come over the agent's own endpoint (protocol/plant_requests.h).
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "protocol/operations.h"
 
 namespace CLI {
 class App;
@@ -30,20 +32,21 @@ struct PlantServiceSettings {
   int64_t slmpIdleSeconds = 30;
   std::optional<std::filesystem::path> stateFile;
   int64_t stateSeconds = 10;  // between two saves of the state file
-  // A request to the served plant of that name in place of serving one: "status", "stop",
-  // "save PATH", "load PATH" (--plant-status, --plant-stop, --plant-save, --plant-load).
-  std::string request;
+  // A request to the served plant of that name in place of serving one (--plant-status,
+  // --plant-stop, --plant-save FILE, --plant-load FILE), and its file.
+  std::optional<protocol::Control> request;
+  std::string requestFile;
 };
 
-// Carries out settings.request against the agent that serves the plant: prints the status or
-// the plant's reply. 0 done, 1 the plant refused the request, 3 no agent serves the plant.
+// Asks the agent that serves the plant over its endpoint (the owner checks and the greeting of
+// every client): prints the status, or one line on standard error in the words of the tool
+// (`morvane: ...`), for which the tool prints nothing more. 0 done, 2 a file that cannot be
+// written or read or is no scenario, 3 no agent serves the plant (or it gave no answer), 1 any
+// other refusal.
 int askPlant(const PlantServiceSettings& settings);
 
 // The agent's endpoint of the plant `name`.
 std::string plantEndpoint(const std::string& name);
-// The files of the plant `name` in this user's agent directory: its status, and the request and
-// reply through which it is asked to save, load or stop.
-std::filesystem::path plantFile(const std::string& name, const std::string& kind);
 
 // The options of a named plant on the agent's command line (--plant, --slmp..., --state...).
 // `settings` is filled when the command line is parsed; no --plant leaves its name empty.
@@ -58,9 +61,10 @@ class PlantServedElsewhere : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Runs for the life of the named plant's agent: the SLMP service (std::system_error when its
-// port cannot be bound), the state saves and the status and requests, on a thread of its own.
-// At its end it saves the state once more and removes its status.
+// Runs for the life of the named plant's agent: one SLMP service per CPU with a port
+// (std::system_error when a port cannot be bound), the state saves on a thread of its own, and
+// the answers to the plant requests of the agent's clients. At its end it saves the state once
+// more.
 class PlantService {
  public:
   PlantService(std::shared_ptr<sim::Plant> plant, PlantServiceSettings settings,

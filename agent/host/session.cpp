@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "host/answer_operation.h"
+#include "host/client_counts.h"
+#include "host/plant_requests.h"
 #include "protocol/errors.h"
 #include "protocol/values.h"
 
@@ -68,7 +70,10 @@ bool forClass(protocol::ClassId id, Make&& make, std::tuple<Wrappers...>* /*clas
 
 }  // namespace
 
-Session::~Session() { releaseAll(); }
+Session::~Session() {
+  releaseAll();
+  if (counted_) clientLeft();
+}
 
 void Session::releaseAll() noexcept {
   while (!objects_.empty()) {
@@ -89,6 +94,10 @@ protocol::Outgoing Session::answer(std::span<const uint8_t> request) {
   uint64_t handle = 0;
   protocol::get(in, number);
   protocol::get(in, handle);
+  if (!counted_ && !protocol::isPlantRequest(number)) {
+    counted_ = true;
+    clientArrived();
+  }
   Writer built = [&] {
     switch (static_cast<protocol::Control>(number)) {
       case protocol::Control::Create:
@@ -97,6 +106,11 @@ protocol::Outgoing Session::answer(std::span<const uint8_t> request) {
         return release(handle, in);
       case protocol::Control::Echo:
         return echo(in);
+      case protocol::Control::PlantStatus:
+      case protocol::Control::PlantSave:
+      case protocol::Control::PlantLoad:
+      case protocol::Control::PlantStop:
+        return answerPlantRequest(static_cast<protocol::Control>(number), in);
     }
     if (number < protocol::kFirstOperation || number > protocol::kLastOperation) {
       throw protocol::ProtocolError("a request for operation " + std::to_string(number) +

@@ -64,6 +64,8 @@ class Session {
   // The most recently released communication object of each kind.
   std::unique_ptr<MRVCommunication> releasedCommunication_;
   std::unique_ptr<MRVCommunicationW> releasedCommunicationW_;
+  // Whether this connection counts among the agent's clients (client_counts.h).
+  bool counted_ = false;
   std::optional<protocol::Writer> reply_;
   protocol::MessageBytes spare_;
 };

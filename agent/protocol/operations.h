@@ -32,6 +32,11 @@ enum class Control : uint16_t {
   Create = 1,   // [Create, new handle, class]         -> [Returned, result code]
   Release = 2,  // [Release, handle]                   -> [Returned]
   Echo = 3,     // [Echo, 0, bytes, answer length]     -> [Returned, that many bytes]
+  // The named plant that the agent serves (protocol/plant_requests.h has their answers).
+  PlantStatus = 4,  // [PlantStatus, 0]
+  PlantSave = 5,    // [PlantSave, 0, path]
+  PlantLoad = 6,    // [PlantLoad, 0, path]
+  PlantStop = 7,    // [PlantStop, 0]
 };
 
 // The ten classes, as a Create names them.

@@ -18,8 +18,6 @@ namespace Morvane::remote {
 
 namespace {
 
-using Protocol = asio::local::stream_protocol;
-
 // How a started agent is set up: no part of the client's terminal. Its standard input and
 // output are the null device, its standard error the started agents' log, and it has a process
 // group of its own, so the terminal's Ctrl-C reaches the client alone.
@@ -53,29 +51,23 @@ class SpawnSetup {
 }  // namespace
 
 struct AgentEndpoint::State {
+  std::string name;
   transport::Endpoint endpoint;
 };
 
 AgentEndpoint::AgentEndpoint(const std::string& name)
-    : state_(std::make_unique<State>(State{transport::userEndpoint(name)})) {}
+    : state_(std::make_unique<State>(State{name, transport::userEndpoint(name)})) {}
 
 AgentEndpoint::~AgentEndpoint() = default;
 
 std::string AgentEndpoint::where() const { return state_->endpoint.socket; }
 
 std::optional<transport::Stream> AgentEndpoint::tryConnect(asio::io_context& io) const {
-  transport::Stream stream(io);
-  std::error_code error;
-  stream.connect(Protocol::endpoint(state_->endpoint.socket), error);
-  if (error) return std::nullopt;
-  // An agent that this process starts later must not hold this end of the connection open.
-  ::fcntl(stream.native_handle(), F_SETFD, FD_CLOEXEC);
-  const uint32_t peer = transport::peerUser(stream);
-  if (peer != transport::ownUser()) {
-    throw LinkError("the agent endpoint " + state_->endpoint.socket + " is served by user " +
-                    std::to_string(peer) + ", not by this user");
+  try {
+    return transport::connectToAgent(io, state_->name);
+  } catch (const transport::TransportError& error) {
+    throw LinkError(error.what());
   }
-  return stream;
 }
 
 struct StartedAgent::State {

@@ -2,7 +2,6 @@
 // user, and the agent started with CreateProcess.
 #include <windows.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -91,53 +90,27 @@ std::wstring quoted(const std::wstring& word) {
   return text + L"\"";
 }
 
-// How long a client waits for a busy pipe's next instance: the agent makes it before it takes up
-// a connection, so a pipe busy for longer belongs to an agent that no longer accepts.
-constexpr auto kBusyWait = std::chrono::milliseconds(10000);
-constexpr DWORD kBusyPollMs = 100;
-
-// The pipe's client end, or none when no agent serves it (no pipe of that name exists). A busy
-// pipe is an agent between two instances: waited for, up to kBusyWait.
-OwnedHandle tryOpen(const std::wstring& pipe, const std::string& name) {
-  const auto deadline = std::chrono::steady_clock::now() + kBusyWait;
-  for (;;) {
-    // Identification only: the agent may learn who connects, never act as this user.
-    HANDLE handle = ::CreateFileW(
-        pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return OwnedHandle(handle);
-    if (::GetLastError() != ERROR_PIPE_BUSY) return nullptr;
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw LinkError(LinkError::Kind::slow,
-                      "the agent's pipe of endpoint " + name + " stayed busy for " +
-                          std::to_string(kBusyWait.count()) + " ms: the agent is slow or hangs");
-    }
-    ::WaitNamedPipeW(pipe.c_str(), kBusyPollMs);
-  }
-}
-
 }  // namespace
 
 struct AgentEndpoint::State {
   std::string name;
-  std::wstring pipe;
 };
 
 AgentEndpoint::AgentEndpoint(const std::string& name)
-    : state_(std::make_unique<State>(State{name, transport::pipeName(name)})) {}
+    : state_(std::make_unique<State>(State{name})) {}
 
 AgentEndpoint::~AgentEndpoint() = default;
 
 std::string AgentEndpoint::where() const { return "the pipe of endpoint " + state_->name; }
 
 std::optional<transport::Stream> AgentEndpoint::tryConnect(asio::io_context& io) const {
-  OwnedHandle pipe = tryOpen(state_->pipe, state_->name);
-  if (!pipe) return std::nullopt;
-  if (!transport::serverIsOwnUser(pipe.get())) {
-    throw LinkError("the agent's pipe of endpoint " + state_->name +
-                    " is served by a process of another user");
+  try {
+    return transport::connectToAgent(io, state_->name);
+  } catch (const transport::EndpointBusy& error) {
+    throw LinkError(LinkError::Kind::slow, error.what());
+  } catch (const transport::TransportError& error) {
+    throw LinkError(error.what());
   }
-  return transport::Stream(io, pipe.release());
 }
 
 // The started agent's handle tells whether it has ended. It is no part of the client's

@@ -1,12 +1,14 @@
 // A named plant served by morvane-agent: its SLMP face and the library's calls through the agent
-// see one memory, its state file survives a kill -9, and two runs of the tool share it. Each test
-// serves a plant of its own name, on a free SLMP port of loopback.
+// see one memory, its state file survives a kill -9, `morvane plant`'s requests reach it over the
+// agent's endpoint, and two runs of the tool share it. Each test serves a plant of its own name,
+// on a free SLMP port of loopback.
 #include <gtest/gtest.h>
 
 #include <morvane/agent.h>
 #include <morvane/com_apartment.h>
 #include <morvane/morvane.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -70,45 +72,59 @@ std::filesystem::path scratch(const std::string& name) {
   return folder;
 }
 
-// One served plant: the agent (or the tool that becomes it) with its status's SLMP port.
+const char* agentProgram() {
+  const char* agent = std::getenv("MORVANE_AGENT");
+  return agent != nullptr ? agent : "morvane-agent";
+}
+
+// One request of `morvane plant` through the agent, as the tool makes it: its exit status and
+// what it wrote (standard output and error).
+struct Asked {
+  int status = -1;
+  std::string output;
+};
+Asked ask(const std::string& name, const std::filesystem::path& folder,
+          const std::vector<std::string>& request) {
+  std::vector<std::string> words{agentProgram(), "--plant", name};
+  words.insert(words.end(), request.begin(), request.end());
+  const auto output = folder / "asked.out";
+  ChildProcess asking(words, {}, output);
+  Asked asked;
+  asked.status = asking.wait();
+  asked.output = readText(output);
+  // Windows writes a line's end as \r\n.
+  std::erase(asked.output, '\r');
+  return asked;
+}
+
+// The first SLMP port that a status names ("slmp 127.0.0.1:PORT ..."), else 0.
+uint16_t slmpPort(const std::string& status) {
+  const auto at = status.find("slmp 127.0.0.1:");
+  return at == std::string::npos ? 0 : static_cast<uint16_t>(std::stoul(status.substr(at + 15)));
+}
+
+// One served plant: the agent (or the tool that becomes it), ready once its status names an SLMP
+// port.
 class ServedPlant {
  public:
   ServedPlant(const std::string& name, const std::filesystem::path& folder,
               const std::vector<std::string>& words)
-      : status_(withoutStale(transport::startedAgentLog().parent_path() /
-                             ("plant-" + name + ".status"))),
-        process_(words, {}, folder / "agent.out") {
-    for (auto waited = 0ms; waited < 20s && port_ == 0; waited += 50ms) {
-      std::this_thread::sleep_for(50ms);
-      const std::string text = readText(status_);
-      const auto at = text.find("slmp 127.0.0.1:");
-      if (at != std::string::npos) port_ = static_cast<uint16_t>(std::stoul(text.substr(at + 15)));
+      : process_(words, {}, folder / "agent.out") {
+    for (auto waited = 0ms; waited < 20s && port_ == 0; waited += 100ms) {
+      std::this_thread::sleep_for(100ms);
+      port_ = slmpPort(ask(name, folder, {"--plant-status"}).output);
     }
     if (port_ == 0)
       ADD_FAILURE() << "no status of the plant " << name << ": " << readText(folder / "agent.out");
   }
   uint16_t port() const { return port_; }
   void kill() { process_.kill(); }
-
-  // A status left by a killed agent of the same name (Wine reuses its small process ids, and so
-  // the tests' names) is none of this plant's.
-  static std::filesystem::path withoutStale(const std::filesystem::path& status) {
-    std::error_code ignored;
-    std::filesystem::remove(status, ignored);
-    return status;
-  }
   int wait() { return process_.wait(); }
 
  private:
-  std::filesystem::path status_;
   ChildProcess process_;
   uint16_t port_ = 0;
 };
-
-const char* agentProgram() {
-  const char* agent = std::getenv("MORVANE_AGENT");
-  return agent != nullptr ? agent : "morvane-agent";
-}
 
 std::vector<std::string> serveWords(const std::string& name, const std::filesystem::path& state) {
   return {agentProgram(), "--plant",         name, "--slmp", "0", "--sim-tick-ms", "0", "--state",
@@ -150,16 +166,18 @@ class PlantService : public RemoteTest {
   }
 
   // D-words through the library in this process, which reaches the served plant.
-  std::vector<uint64_t> libraryRead(const char16_t* device, uint32_t count) {
+  std::vector<uint64_t> libraryRead(const char16_t* device, uint32_t count,
+                                    std::vector<uint8_t> host = {192, 168, 3, 39}) {
     std::vector<uint64_t> words;
-    withBlock([&](MRVDeviceBlockW& block) {
+    withBlock(std::move(host), [&](MRVDeviceBlockW& block) {
       EXPECT_EQ(block.ReadDirect(count, device, words, false), 0);
     });
     return words;
   }
   void libraryWrite(const char16_t* device, const std::vector<uint64_t>& words) {
-    withBlock(
-        [&](MRVDeviceBlockW& block) { EXPECT_EQ(block.WriteDirect(device, words, false), 0); });
+    withBlock({192, 168, 3, 39}, [&](MRVDeviceBlockW& block) {
+      EXPECT_EQ(block.WriteDirect(device, words, false), 0);
+    });
   }
 
   std::string name;
@@ -167,13 +185,13 @@ class PlantService : public RemoteTest {
 
  private:
   template <class Use>
-  void withBlock(Use use) {
+  void withBlock(std::vector<uint8_t> host, Use use) {
     std::unique_ptr<MRVCommunicationW> communication;
     std::unique_ptr<MRVDeviceBlockW> block;
     ASSERT_EQ(MRVCommunicationW::CreateCommunicationW(communication), 0);
     ASSERT_EQ(MRVDeviceBlockW::CreateDeviceBlockW(block), 0);
     ECMOPEN parameters;
-    parameters.lpszHostAddress = std::vector<uint8_t>{192, 168, 3, 39};
+    parameters.lpszHostAddress = std::move(host);
     ASSERT_EQ(communication->Open(parameters), 0);
     ASSERT_EQ(block->Attach(*communication), 0);
     use(*block);
@@ -212,15 +230,173 @@ TEST_F(PlantService, TheStateFileSurvivesAKill) {
     EXPECT_NE(inodeOf(state), first);  // a new file, renamed over the old one
     plant.kill();
   }
-  // A killed agent leaves its status behind (morvane plant status knows it by the free endpoint);
-  // the next one's is the one to wait for.
-  std::filesystem::remove(transport::startedAgentLog().parent_path() /
-                          ("plant-" + name + ".status"));
   ServedPlant again(name, folder, serveWords(name, state));
   ASSERT_NE(again.port(), 0);
   EXPECT_EQ(slmpReadAscii(again.port(), "D*000400"),
             "0000"
             "1092");  // 4242
+}
+
+// Polls the status until it holds `wanted`; the status last read.
+std::string statusWith(const std::string& name, const std::filesystem::path& folder,
+                       const std::string& wanted) {
+  std::string status;
+  for (auto waited = 0ms; waited < 10s; waited += 100ms) {
+    status = ask(name, folder, {"--plant-status"}).output;
+    if (status.find(wanted) != std::string::npos) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  return status;
+}
+
+// status, save, load and stop over the plant's endpoint: the status's counts follow the clients,
+// each failure is one line in the tool's words with the tool's exit status.
+TEST_F(PlantService, TheRequestsOfMorvanePlantComeOverTheAgentsEndpoint) {
+  const auto state = folder / "state.json";
+  ServedPlant plant(name, folder, serveWords(name, state));
+  ASSERT_NE(plant.port(), 0);
+  Asked status = ask(name, folder, {"--plant-status"});
+  EXPECT_EQ(status.status, 0);
+  EXPECT_NE(status.output.find("plant " + name + "\n"), std::string::npos) << status.output;
+  EXPECT_NE(status.output.find("agent clients 0 now, 0 so far\n"), std::string::npos)
+      << status.output;
+  EXPECT_NE(status.output.find(", cpu iqr: clients 0 now, frames 0, dropped 0\n"),
+            std::string::npos)
+      << status.output;
+  EXPECT_NE(status.output.find("state " + state.string() + " every 1 s, "), std::string::npos)
+      << status.output;
+  EXPECT_NE(status.output.find("calls 0\n"), std::string::npos) << status.output;
+
+  slmpWrite(plant.port(), 300, {77});
+  libraryWrite(u"D301", {78});  // this process stays connected: one agent client
+  status = ask(name, folder, {"--plant-status"});
+  EXPECT_NE(status.output.find("agent clients 1 now, 1 so far\n"), std::string::npos)
+      << status.output;
+  EXPECT_NE(status.output.find("frames 1, "), std::string::npos) << status.output;
+  EXPECT_EQ(status.output.find("calls 0\n"), std::string::npos) << status.output;
+  remote::Channel::instance().disconnect();
+  status.output = statusWith(name, folder, "agent clients 0 now, 1 so far\n");
+  EXPECT_NE(status.output.find("agent clients 0 now, 1 so far\n"), std::string::npos)
+      << status.output;
+  EXPECT_NE(statusWith(name, folder, "last saved").find("last saved "), std::string::npos);
+
+  const auto snapshot = folder / "snapshot.json";
+  EXPECT_EQ(ask(name, folder, {"--plant-save", snapshot.string()}).status, 0);
+  slmpWrite(plant.port(), 300, {1, 2});
+  EXPECT_EQ(ask(name, folder, {"--plant-load", snapshot.string()}).status, 0);
+  EXPECT_EQ(slmpReadAscii(plant.port(), "D*000300"), "0000004D");  // 77 again
+  EXPECT_EQ(slmpReadAscii(plant.port(), "D*000301"), "0000004E");  // 78
+
+  {
+    std::ofstream bad(folder / "bad.json");
+    bad << "{\n  \"cpus\": 5\n}\n";
+  }
+  struct Refusal {
+    std::vector<std::string> request;
+    std::string line;
+  };
+  const std::vector<Refusal> refusals{
+      {{"--plant-save", (folder / "no-folder" / "x.json").string()}, "morvane: cannot write "},
+      {{"--plant-load", (folder / "missing.json").string()},
+       "morvane: " + (folder / "missing.json").string() + ":0:0: cannot read the file"},
+      {{"--plant-load", (folder / "bad.json").string()},
+       "morvane: " + (folder / "bad.json").string() + ":2:"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const Asked asked = ask(name, folder, refusal.request);
+    EXPECT_EQ(asked.status, 2) << refusal.request[1];
+    EXPECT_EQ(asked.output.rfind(refusal.line, 0), 0U) << asked.output;
+    EXPECT_EQ(std::count(asked.output.begin(), asked.output.end(), '\n'), 1) << asked.output;
+  }
+  EXPECT_EQ(slmpReadAscii(plant.port(), "D*000300"), "0000004D");  // nothing loaded
+
+  slmpWrite(plant.port(), 302, {4321});
+  const Asked stopped = ask(name, folder, {"--plant-stop"});
+  EXPECT_EQ(stopped.status, 0) << stopped.output;
+  EXPECT_NE(readText(state).find("4321"), std::string::npos);  // saved before the answer
+  EXPECT_EQ(plant.wait(), 0);
+  const Asked after = ask(name, folder, {"--plant-status"});
+  EXPECT_EQ(after.status, 3);
+  EXPECT_EQ(after.output, "morvane: no plant " + name + " is served (morvane plant serve --name " +
+                              name + " serves it)\n");
+}
+
+// The requests reach only a plant's agent, and only through the agent's check of its peer.
+TEST_F(PlantService, OnlyAServedPlantOfThisUserAnswers) {
+  {
+    // An agent on the plant's endpoint that serves no named plant.
+    ChildProcess agent({agentProgram(), "--endpoint", "plant-" + name, "--sim"}, {},
+                       folder / "agent.out");
+    const std::string line = "morvane: this agent serves no named plant\n";
+    Asked asked;
+    for (auto waited = 0ms; waited < 10s && asked.output != line; waited += 100ms) {
+      std::this_thread::sleep_for(100ms);
+      asked = ask(name, folder, {"--plant-status"});
+    }
+    EXPECT_EQ(asked.output, line);
+    EXPECT_EQ(asked.status, 3);
+  }
+  std::filesystem::remove(folder / "agent.out");
+  // A plant's agent that takes every peer for another user's: the request is refused.
+  ChildProcess agent(
+      {agentProgram(), "--plant", name, "--sim-tick-ms", "0", "--test-refuse-every-peer"}, {},
+      folder / "agent.out");
+  for (auto waited = 0ms; waited < 10s; waited += 100ms) {
+    if (readText(folder / "agent.out").find("serving") != std::string::npos) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  const Asked asked = ask(name, folder, {"--plant-status"});
+  EXPECT_EQ(asked.status, 3);
+  EXPECT_EQ(asked.output.rfind("morvane: the plant " + name + ": ", 0), 0U) << asked.output;
+  EXPECT_EQ(asked.output.find("agent clients"), std::string::npos) << asked.output;
+  EXPECT_NE(readText(folder / "agent.out").find("only the agent's own user may connect"),
+            std::string::npos);
+}
+
+// A loopback port free now, for a scenario that names its ports.
+uint16_t freePort() {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+  return acceptor.local_endpoint().port();
+}
+
+// Each CPU that the scenario gives a port answers SLMP there, on its own memory.
+TEST_F(PlantService, EachCpuWithAPortAnswersSlmpOnItsOwnMemory) {
+  const uint16_t first = freePort();
+  uint16_t second = freePort();
+  while (second == first) second = freePort();
+  const auto scenario = folder / "two.json";
+  {
+    std::ofstream file(scenario);
+    file << "{\"cpus\": [\n"
+            "  {\"id\": \"a\", \"series\": \"IQR\", \"model\": \"R16SIMCPU\", \"ip\": "
+            "\"192.168.3.39\", \"slmpPort\": "
+         << first
+         << "},\n"
+            "  {\"id\": \"b\", \"series\": \"Q\", \"model\": \"Q16SIMCPU\", \"ip\": "
+            "\"192.168.3.40\", \"slmpPort\": "
+         << second << "}]}\n";
+  }
+  ServedPlant plant(
+      name, folder,
+      {agentProgram(), "--plant", name, "--sim", scenario.string(), "--sim-tick-ms", "0"});
+  ASSERT_EQ(plant.port(), first);
+  const std::string status = ask(name, folder, {"--plant-status"}).output;
+  EXPECT_NE(status.find("slmp 127.0.0.1:" + std::to_string(first) + " tcp udp, cpu a: "),
+            std::string::npos)
+      << status;
+  EXPECT_NE(status.find("slmp 127.0.0.1:" + std::to_string(second) + " tcp udp, cpu b: "),
+            std::string::npos)
+      << status;
+
+  slmpWrite(first, 500, {0x1111});
+  slmpWrite(second, 501, {0x2222});
+  EXPECT_EQ(slmpReadAscii(first, "D*000500"), "00001111");
+  EXPECT_EQ(slmpReadAscii(second, "D*000500"), "00000000");  // not on the other CPU
+  EXPECT_EQ(slmpReadAscii(first, "D*000501"), "00000000");
+  EXPECT_EQ(libraryRead(u"D500", 2, {192, 168, 3, 39}), (std::vector<uint64_t>{0x1111, 0}));
+  EXPECT_EQ(libraryRead(u"D500", 2, {192, 168, 3, 40}), (std::vector<uint64_t>{0, 0x2222}));
+  EXPECT_NE(ask(name, folder, {"--plant-status"}).output.find("frames 3, "), std::string::npos);
 }
 
 #ifdef MORVANE_TOOL

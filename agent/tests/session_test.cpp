@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "host/client_counts.h"
+#include "host/plant_requests.h"
 #include "protocol/errors.h"
+#include "protocol/plant_requests.h"
 #include "protocol/values.h"
 #include "session_fixture.h"
 
@@ -126,12 +129,63 @@ TEST_F(SessionTest, AnAttachNamesTheCommunicationObjectByItsHandle) {
   EXPECT_EQ(attached, (std::vector<void*>{communication.pointer(), nullptr}));
 }
 
+// The plant requests go to the process's answerer, or are refused as no plant; a connection
+// counts among the clients from its first request that is no plant request until it ends.
+TEST_F(SessionTest, PlantRequestsReachTheServedPlantAndDoNotCountAsClients) {
+  struct Recorder final : PlantRequests {
+    protocol::Writer answer(protocol::Control request, const std::string& path) override {
+      asked.emplace_back(static_cast<uint16_t>(request), path);
+      return protocol::plantDone("done " + path);
+    }
+    std::vector<std::pair<uint16_t, std::string>> asked;
+  };
+  const auto plantAnswer = [&](const std::vector<uint8_t>& message) {
+    const std::span<const uint8_t> reply = session->answer(message);
+    const std::vector<uint8_t> payload(reply.begin() + protocol::kLengthBytes, reply.end());
+    protocol::Reader reader(payload);
+    return protocol::readPlantAnswer(reader);
+  };
+  const auto status = static_cast<uint16_t>(Control::PlantStatus);
+  const ClientCounts before = clientCounts();
+
+  const protocol::PlantAnswer none = plantAnswer(request(status, 0));
+  EXPECT_FALSE(none.done);
+  EXPECT_EQ(none.failure, protocol::PlantFailure::NoPlant);
+  EXPECT_EQ(none.text, "this agent serves no named plant");
+
+  Recorder recorder;
+  answerPlantRequestsWith(&recorder);
+  protocol::Writer saving(protocol::plantRequestFields(Control::PlantSave));
+  protocol::writePlantRequest(saving, Control::PlantSave, "/tmp/p.json");
+  const std::span<const uint8_t> bytes = saving.finish();
+  const protocol::PlantAnswer saved =
+      plantAnswer(std::vector<uint8_t>(bytes.begin() + protocol::kLengthBytes, bytes.end()));
+  answerPlantRequestsWith(nullptr);
+  EXPECT_TRUE(saved.done);
+  EXPECT_EQ(saved.text, "done /tmp/p.json");
+  EXPECT_EQ(recorder.asked, (std::vector<std::pair<uint16_t, std::string>>{{5, "/tmp/p.json"}}));
+  EXPECT_EQ(clientCounts().now, before.now);  // plant requests alone: not a client
+  EXPECT_EQ(clientCounts().sofar, before.sofar);
+
+  install<interfaces::ESDeviceBlockW>();
+  ASSERT_EQ(create(1, ClassId::DeviceBlockW), 0);
+  ASSERT_EQ(create(2, ClassId::DeviceBlockW), 0);
+  EXPECT_EQ(clientCounts().now, before.now + 1);  // once, however many requests
+  EXPECT_EQ(clientCounts().sofar, before.sofar + 1);
+  session.reset();
+  EXPECT_EQ(clientCounts().now, before.now);
+  EXPECT_EQ(clientCounts().sofar, before.sofar + 1);
+}
+
 TEST_F(SessionTest, RefusesRequestsThatBreakTheProtocol) {
   install<interfaces::ESDeviceBlockW>();
   ASSERT_EQ(create(1, ClassId::DeviceBlockW), 0);
   const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases{
       {"an unknown operation", request(999, 1)},
-      {"a control number past the last", request(4, 1)},
+      {"a control number past the last", request(8, 1)},
+      {"a plant status with a value too many",
+       request(static_cast<uint16_t>(Control::PlantStatus), 0, uint8_t{1})},
+      {"a plant save without its file", request(static_cast<uint16_t>(Control::PlantSave), 0)},
       {"a handle it does not hold", call<protocol::op::DeviceBlockWIsAccess>(2)},
       {"a handle of another class", call<protocol::op::CpuSystemWIsAccess>(1)},
       {"a value too many", call<protocol::op::DeviceBlockWIsAccess>(1, int32_t{0})},

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -37,6 +38,18 @@ std::string endpointName(const std::string& requested);
 // this user's: agent.log in the agent directory (Linux), morvane-agent.log in the user's
 // temporary directory (Windows). Each line names the agent's process number.
 std::filesystem::path startedAgentLog();
+
+// The endpoint exists but takes no connection in time (Windows: its pipe stays busy).
+class EndpointBusy : public TransportError {
+ public:
+  using TransportError::TransportError;
+};
+
+// A connection to the agent that serves endpoint `name` now (the name as endpointName gives it),
+// none when no agent answers there. TransportError when the agent's end runs as another user, or
+// when the endpoint's directory is not safe (Linux); EndpointBusy when its pipe stays busy for
+// 10 s (Windows).
+std::optional<Stream> connectToAgent(asio::io_context& io, const std::string& name);
 
 #ifdef _WIN32
 

@@ -1,6 +1,7 @@
 // The user's socket directory and the peer check, through the POSIX calls that guard them.
 #include "transport/endpoint.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -108,6 +109,22 @@ uint32_t peerUser(Stream& stream) {
     throw TransportError(std::string("cannot learn the peer's user: ") + std::strerror(errno));
   }
   return credentials.uid;
+}
+
+std::optional<Stream> connectToAgent(asio::io_context& io, const std::string& name) {
+  const Endpoint endpoint = userEndpoint(name);
+  Stream stream(io);
+  std::error_code error;
+  stream.connect(asio::local::stream_protocol::endpoint(endpoint.socket), error);
+  if (error) return std::nullopt;
+  // An agent that this process starts later must not hold this end of the connection open.
+  ::fcntl(stream.native_handle(), F_SETFD, FD_CLOEXEC);
+  const uint32_t peer = peerUser(stream);
+  if (peer != ownUser()) {
+    throw TransportError("the agent endpoint " + endpoint.socket + " is served by user " +
+                         std::to_string(peer) + ", not by this user");
+  }
+  return stream;
 }
 
 }  // namespace Morvane::transport

@@ -4,6 +4,7 @@
 // After windows.h, whose types it uses.
 #include <sddl.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -106,6 +107,36 @@ bool clientIsOwnUser(void* pipe) {
 bool serverIsOwnUser(void* pipe) {
   ULONG processId = 0;
   return ::GetNamedPipeServerProcessId(pipe, &processId) && processIsOwnUser(processId);
+}
+
+std::optional<Stream> connectToAgent(asio::io_context& io, const std::string& name) {
+  // How long a client waits for a busy pipe's next instance: the agent makes it before it takes
+  // up a connection, so a pipe busy for longer belongs to an agent that no longer accepts.
+  constexpr auto busyWait = std::chrono::milliseconds(10000);
+  constexpr DWORD busyPollMs = 100;
+  const std::wstring pipe = pipeName(name);
+  const auto deadline = std::chrono::steady_clock::now() + busyWait;
+  for (;;) {
+    // Identification only: the agent may learn who connects, never act as this user.
+    HANDLE handle = ::CreateFileW(
+        pipe.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+        FILE_FLAG_OVERLAPPED | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      OwnedHandle owned(handle);
+      if (!serverIsOwnUser(owned.get())) {
+        throw TransportError("the agent's pipe of endpoint " + name +
+                             " is served by a process of another user");
+      }
+      return Stream(io, owned.release());
+    }
+    // No pipe of that name: no agent serves it. A busy one is an agent between two instances.
+    if (::GetLastError() != ERROR_PIPE_BUSY) return std::nullopt;
+    if (std::chrono::steady_clock::now() > deadline) {
+      throw EndpointBusy("the agent's pipe of endpoint " + name + " stayed busy for " +
+                         std::to_string(busyWait.count()) + " ms: the agent is slow or hangs");
+    }
+    ::WaitNamedPipeW(pipe.c_str(), busyPollMs);
+  }
 }
 
 }  // namespace Morvane::transport

@@ -17,8 +17,9 @@ constexpr const char* kDescription =
     "Every subcommand takes --help and --json. Exit status: 0 success, 1 a result code other "
     "than 0, 2 bad usage, 3 no connection.";
 
+// An empty line: the failure has been told already (by the agent that asked a served plant).
 int fail(Console& console, ExitStatus status, const std::string& line) {
-  console.err << "morvane: " << line << '\n';
+  if (!line.empty()) console.err << "morvane: " << line << '\n';
   return static_cast<int>(status);
 }
 

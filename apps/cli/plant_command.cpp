@@ -91,14 +91,23 @@ int runAgent(const std::vector<std::string>& words, bool replace) {
 #endif
 }
 
-// The agent's statuses as the tool's: 0 done, 2 bad usage, 3 not served or served already,
-// 1 a request the plant refused.
-void passOn(int status) {
+// The agent's statuses as the tool's: 0 done, 2 bad usage or a file that cannot be used, 3 not
+// served or served already, 1 a request the plant refused. An agent that asked a served plant
+// has said why in the tool's words already (`told`); the tool adds no line of its own then.
+void passOn(int status, bool told) {
   if (status == 0) return;
-  throw Failure(status == 2   ? ExitStatus::Usage
-                : status == 1 ? ExitStatus::ResultCode
-                              : ExitStatus::Connection,
-                "the plant agent ended with status " + std::to_string(status));
+  const ExitStatus exit = status == 2   ? ExitStatus::Usage
+                          : status == 1 ? ExitStatus::ResultCode
+                                        : ExitStatus::Connection;
+  throw Failure(
+      exit, told ? std::string() : "the plant agent ended with status " + std::to_string(status));
+}
+
+// One request to the served plant: the agent, as a client of the one that serves it, asks.
+void ask(const PlantArgs& args, const std::vector<std::string>& request) {
+  std::vector<std::string> words{"--plant", args.name};
+  words.insert(words.end(), request.begin(), request.end());
+  passOn(runAgent(words, false), true);
 }
 
 void addName(CLI::App& command, PlantArgs& args) {
@@ -154,14 +163,12 @@ Subcommand addPlant(CLI::App& app, Options& /*options*/) {
   load->add_option("FILE", args->file, "A scenario file (one that save wrote)")->required();
 
   auto run = [args, serve, stop, status, save, load](Context&) {
-    if (serve->parsed()) passOn(runAgent(serveWords(*args), true));
+    if (serve->parsed()) passOn(runAgent(serveWords(*args), true), false);
     const auto absolute = [&] { return std::filesystem::absolute(args->file).string(); };
-    if (stop->parsed()) passOn(runAgent({"--plant", args->name, "--plant-stop"}, false));
-    if (status->parsed()) passOn(runAgent({"--plant", args->name, "--plant-status"}, false));
-    if (save->parsed())
-      passOn(runAgent({"--plant", args->name, "--plant-save", absolute()}, false));
-    if (load->parsed())
-      passOn(runAgent({"--plant", args->name, "--plant-load", absolute()}, false));
+    if (stop->parsed()) ask(*args, {"--plant-stop"});
+    if (status->parsed()) ask(*args, {"--plant-status"});
+    if (save->parsed()) ask(*args, {"--plant-save", absolute()});
+    if (load->parsed()) ask(*args, {"--plant-load", absolute()});
   };
   return {command, run};
 }

@@ -15,6 +15,7 @@
 #include "protocol/handshake.h"
 #include "protocol/message.h"
 #include "protocol/operations.h"
+#include "protocol/plant_requests.h"
 #include "protocol/values.h"
 #include "seeds.h"
 
@@ -242,6 +243,17 @@ void writeSeeds(Seeds& seeds) {
   request(echoed, echo, uint64_t{0}, std::vector<uint8_t>{1, 2, 3}, uint32_t{16});
   seeds.add("echo", echoed);
 
+  // The plant requests, which an agent that serves no named plant refuses as such.
+  Messages plantRequests = hello();
+  for (const protocol::Control plantRequest :
+       {protocol::Control::PlantStatus, protocol::Control::PlantSave, protocol::Control::PlantLoad,
+        protocol::Control::PlantStop}) {
+    protocol::Writer out(protocol::plantRequestFields(plantRequest));
+    protocol::writePlantRequest(out, plantRequest, "plant.json");
+    append(plantRequests, out);
+  }
+  seeds.add("plant-requests", plantRequests);
+
   // Values at and past what the library and the message limit take.
   Messages large = connected();
   request(large, protocol::op::DeviceBlockWRead::number, uint64_t{6}, uint32_t{0xFFFFFFFFU},
@@ -286,6 +298,9 @@ void writeSeeds(Seeds& seeds) {
   };
   refused("operation-15", [&](Messages& m) { request(m, uint16_t{15}, uint64_t{6}); });
   refused("operation-72", [&](Messages& m) { request(m, uint16_t{72}, uint64_t{6}); });
+  refused("plant-save-without-file", [&](Messages& m) {
+    request(m, static_cast<uint16_t>(protocol::Control::PlantSave), uint64_t{0});
+  });
   refused("handle-unknown", [&](Messages& m) {
     request(m, protocol::op::DeviceBlockWIsAccess::number, uint64_t{7});
   });

@@ -44,7 +44,8 @@ void writeSeeds(Seeds& seeds) {
     "deviceSizes": {"D": 18432, "ZR": 65536, "M": 16},
     "memory": {"D0": [1, 2, 3, 4], "M0": [1, 0, 1, 1], "ZR65535": [65535], "W1F": [4660]},
     "rules": [{"counter": "D200", "step": -65535}, {"ramp": "D201", "from": 0, "to": 1000,
-               "step": 10}, {"copy": "X0", "to": "Y0", "invert": true}, {"counter": "D202"}])"),
+               "step": 10}, {"copy": "X0", "to": "Y0", "invert": true}, {"counter": "D202"}],
+    "slmpPort": 5010)"),
                                R"("faults": {"busyReplies": 2, "delayMs": 60000,
     "dropAfterCalls": 100, "rules": [
       {"operation": "blockRead", "result": 167772161, "fromCall": 3, "times": 1},
@@ -104,6 +105,9 @@ void writeSeeds(Seeds& seeds) {
   seeds.add("ip-twice",
             plant(cpu(R"("ip": "10.0.0.1")") + ", " + cpu(R"("ip": "10.0.0.1")", "second")));
   seeds.add("usb-twice", plant(cpu(R"("usb": true)") + ", " + cpu(R"("usb": true)", "second")));
+  seeds.add("slmp-port-twice",
+            plant(cpu(R"("slmpPort": 65535)") + ", " + cpu(R"("slmpPort": 65535)", "second")));
+  seeds.add("slmp-port-zero", plant(cpu(R"("slmpPort": 0)")));
   seeds.add("no-cpus", plant(""));
   seeds.add("unknown-key", R"({"cpus": [], "colour": "red"})");
   seeds.add("nulls", R"({"cpus": [{"id": null, "series": null, "model": null}], "faults": null,

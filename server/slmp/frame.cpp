@@ -278,6 +278,28 @@ constexpr std::array<AsciiForm, 9> asciiForms{{
      nullptr},
 }};
 
+// The commands whose point limit the ASCII coding sets lower than the binary one: in bit units
+// each point travels as a character of its own, so half as many fit in a frame.
+struct AsciiLimit {
+  uint16_t command;
+  uint16_t subcommand;
+  uint16_t maxPoints;  // the count after the device
+};
+constexpr std::array<AsciiLimit, 2> asciiLimits{{
+    {command::batchRead, subcommand::bits, sim::slmp::maxAsciiBits},
+    {command::batchWrite, subcommand::bits, sim::slmp::maxAsciiBits},
+}};
+
+// Whether the binary data of an ASCII request asks for more points than its coding allows.
+bool overAsciiLimit(uint16_t commandCode, uint16_t subcommandCode, std::span<const uint8_t> data) {
+  for (const AsciiLimit& limit : asciiLimits) {
+    if (limit.command == commandCode && limit.subcommand == subcommandCode) {
+      return requestCount(data, 4) > limit.maxPoints;
+    }
+  }
+  return false;
+}
+
 const AsciiForm* asciiFormOf(uint16_t commandCode, uint16_t subcommandCode) {
   for (const AsciiForm& form : asciiForms) {
     if (form.command == commandCode && form.subcommand == subcommandCode) return &form;
@@ -407,6 +429,10 @@ Request decodeRequest(std::span<const uint8_t> frame) {
   form->request(reader);
   if (reader.cut || !reader.atEnd()) request.endCode = endCode::wrongLength;
   if (reader.notAscii) request.endCode = endCode::notAscii;
+  if (request.endCode == endCode::ok &&
+      overAsciiLimit(request.command, request.subcommand, reader.out)) {
+    request.endCode = endCode::tooManyPoints;
+  }
   request.commandPart.insert(request.commandPart.end(), reader.out.begin(), reader.out.end());
   return request;
 }

@@ -91,7 +91,8 @@ TEST(BadScenario, GivesOneLineWithFileLineAndColumn) {
       {"{\"cpus\": [], \"cpus\": []}", "s.json:1:14: duplicate key \"cpus\""},
       {withCpuLine("   \"modle\": 1"),
        "s.json:3:4: unexpected key \"modle\"; expected one of id, series, model, cpuType, ip, "
-       "mask, mac, usb, label, comment, productNumber, units, deviceSizes, memory, rules"},
+       "mask, mac, usb, label, comment, productNumber, units, deviceSizes, memory, rules, "
+       "slmpPort"},
       {withCpuLine("\"cpuType\": \"x\""),
        "s.json:3:12: expected an integer from -2147483648 to "
        "2147483647"},
@@ -113,6 +114,12 @@ TEST(BadScenario, GivesOneLineWithFileLineAndColumn) {
       {"{\"cpus\": [{\"id\": \"a\", \"series\": \"Q\", \"model\": \"M\"},\n"
        "          {\"id\": \"a\", \"series\": \"L\", \"model\": \"M\"}]}",
        "s.json:2:18: expected an id that no other CPU has"},
+      // The SLMP port of a served plant's CPU: 1 to 65535, no two CPUs on one port.
+      {withCpuLine("\"slmpPort\": 0"), "s.json:3:13: expected an integer from 1 to 65535"},
+      {withCpuLine("\"slmpPort\": 65536"), "s.json:3:13: expected an integer from 1 to 65535"},
+      {"{\"cpus\": [{\"id\": \"a\", \"series\": \"Q\", \"model\": \"M\", \"slmpPort\": 5010},\n"
+       "          {\"id\": \"b\", \"series\": \"L\", \"model\": \"M\", \"slmpPort\": 5010}]}",
+       "s.json:2:64: expected a port that no other CPU has"},
       {"{\"cpus\": [{\"id\": \"a\", \"series\": \"Q\", \"model\": \"M\"}],\n"
        " \"faults\": {\"rules\": [{\"operation\": \"blockRead\", \"malformed\": \"cutShort\"}]}}",
        "s.json:2:63: expected the operation readSystemInformation for this malformation"},
@@ -136,6 +143,31 @@ TEST(BadScenario, FromCodeNamesThePath) {
     FAIL() << "no error";
   } catch (const ScenarioError& e) {
     EXPECT_STREQ(e.what(), "<description>:0:0: /cpus/1/id: expected an id that no other CPU has");
+  }
+}
+
+// A CPU's SLMP port at the edges of its range is read, written and read back.
+TEST(ScenarioFile, KeepsEachCpusSlmpPort) {
+  const auto plant = Plant::fromJson(
+      "{\"cpus\": [{\"id\": \"a\", \"series\": \"Q\", \"model\": \"M\", \"slmpPort\": 1},\n"
+      "          {\"id\": \"b\", \"series\": \"L\", \"model\": \"M\", \"slmpPort\": 65535},\n"
+      "          {\"id\": \"c\", \"series\": \"L\", \"model\": \"M\"}]}",
+      "s.json");
+  EXPECT_EQ(plant->cpu(0).slmpPort, std::optional<uint16_t>(1));
+  EXPECT_EQ(plant->cpu(1).slmpPort, std::optional<uint16_t>(65535));
+  EXPECT_EQ(plant->cpu(2).slmpPort, std::nullopt);
+  const auto again = Plant::fromJson(plant->toJson(), "again.json");
+  EXPECT_EQ(again->cpu(1).slmpPort, std::optional<uint16_t>(65535));
+  EXPECT_EQ(again->toJson(), plant->toJson());
+
+  PlantDescription description = Plant::defaultDescription();
+  description.cpus[0].slmpPort = 0;
+  try {
+    Plant::fromDescription(description);
+    FAIL() << "no error";
+  } catch (const ScenarioError& e) {
+    EXPECT_STREQ(e.what(),
+                 "<description>:0:0: /cpus/0/slmpPort: expected an integer from 1 to 65535");
   }
 }
 

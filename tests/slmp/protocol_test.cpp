@@ -269,11 +269,18 @@ TEST_P(SlmpService, EveryErrorHasItsEndCodeAndChangesNothing) {
     uint16_t endCode;
     bool writes;  // a write that succeeds (the limit itself)
   };
+  const uint16_t tooManyInAscii = ascii() ? 0xC051 : 0;
   const std::vector<Case> cases{
       {"960 words", manyWords(960), 0, true},
       {"961 words", manyWords(961), 0xC051, false},
-      {"7168 points", manyPoints(7168), 0, true},
+      // Bit units: 7168 points in the binary coding, 3584 in ASCII (a character a point).
+      {"7168 points", manyPoints(7168), tooManyInAscii, !ascii()},
       {"7169 points", manyPoints(7169), 0xC051, false},
+      {"3584 points", manyPoints(3584), 0, true},
+      {"3585 points", manyPoints(3585), tooManyInAscii, !ascii()},
+      {"3585 points read",
+       data().device(DeviceCode::M, 0).u16(3585).frame(command::batchRead, bits), tooManyInAscii,
+       false},
       {"192 random reads", randomReads(192), 0, false},
       {"193 random reads", randomReads(193), 0xC051, false},
       {"160 random words", randomWrites(160), 0, true},

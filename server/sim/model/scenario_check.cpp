@@ -198,6 +198,7 @@ void check(const PlantDescription& description, const Locator& at) {
   if (description.cpus.empty()) at.fail("/cpus", "expected at least one CPU");
   std::set<std::string> ids;
   std::set<std::array<uint8_t, 4>> addresses;
+  std::set<uint16_t> ports;
   bool usb = false;
   uint64_t cells = 0;
   for (std::size_t i = 0; i < description.cpus.size(); ++i) {
@@ -207,6 +208,12 @@ void check(const PlantDescription& description, const Locator& at) {
     if (!ids.insert(cpu.id).second) at.fail(path + "/id", "expected an id that no other CPU has");
     if (cpu.ipAddress && !addresses.insert(*cpu.ipAddress).second) {
       at.fail(path + "/ip", "expected an address that no other CPU has");
+    }
+    if (cpu.slmpPort && *cpu.slmpPort == 0) {
+      at.fail(path + "/slmpPort", "expected an integer from 1 to 65535");
+    }
+    if (cpu.slmpPort && !ports.insert(*cpu.slmpPort).second) {
+      at.fail(path + "/slmpPort", "expected a port that no other CPU has");
     }
     if (cpu.usb && usb) at.fail(path + "/usb", "expected at most one CPU on USB");
     usb = usb || cpu.usb;

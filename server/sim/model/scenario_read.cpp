@@ -240,9 +240,9 @@ MemoryImage readImage(const Value& value) {
 }
 
 CpuDescription readCpu(const Value& value) {
-  const Object o =
-      value.object({"id", "series", "model", "cpuType", "ip", "mask", "mac", "usb", "label",
-                    "comment", "productNumber", "units", "deviceSizes", "memory", "rules"});
+  const Object o = value.object({"id", "series", "model", "cpuType", "ip", "mask", "mac", "usb",
+                                 "label", "comment", "productNumber", "units", "deviceSizes",
+                                 "memory", "rules", "slmpPort"});
   CpuDescription cpu;
   cpu.id = o.required("id").text();
   cpu.series = choice(o.required("series"), seriesNames);
@@ -274,6 +274,7 @@ CpuDescription readCpu(const Value& value) {
   if (auto v = o.optional("rules")) {
     for (const Value& rule : v->items()) cpu.tickRules.push_back(readRule(rule));
   }
+  if (auto v = o.optional("slmpPort")) cpu.slmpPort = v->integer<uint16_t>(1, 65535);
   return cpu;
 }
 

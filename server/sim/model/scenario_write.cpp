@@ -82,6 +82,7 @@ ordered_json cpuJson(const CpuDescription& cpu) {
   o["memory"] = imageJson(cpu.memory);
   o["rules"] = ordered_json::array();
   for (const TickRule& rule : cpu.tickRules) o["rules"].push_back(ruleJson(rule));
+  if (cpu.slmpPort) o["slmpPort"] = *cpu.slmpPort;
   return o;
 }
 }  // namespace

@@ -73,6 +73,8 @@ struct CpuDescription {
   std::map<DeviceCode, uint32_t> deviceSizes;  // overrides of the device table's default sizes
   MemoryImage memory;
   std::vector<TickRule> tickRules;
+  // The TCP and UDP port on which a served plant answers SLMP for this CPU; none: no SLMP face.
+  std::optional<uint16_t> slmpPort;
 };
 
 // Faults that hold from the start.

@@ -73,8 +73,9 @@ inline constexpr uint16_t frameTooLong = 0xCEE1;      // a frame above the servi
 }  // namespace endCode
 
 // The protocol's point limits of one request.
-inline constexpr uint16_t maxWords = 960;                 // batch read and write, word units
-inline constexpr uint16_t maxBits = 7168;                 // batch read and write, bit units
+inline constexpr uint16_t maxWords = 960;       // batch read and write, word units
+inline constexpr uint16_t maxBits = 7168;       // batch read and write, bit units
+inline constexpr uint16_t maxAsciiBits = 3584;  // the same in the ASCII coding of a network face
 inline constexpr uint16_t maxRandomReadPoints = 192;      // words and double words together
 inline constexpr uint16_t maxRandomWriteWordLoad = 1920;  // words * 12 + double words * 14
 inline constexpr uint16_t maxRandomWriteBits = 188;
