@@ -263,6 +263,10 @@ TEST_F(PlantService, TheRequestsOfMorvanePlantComeOverTheAgentsEndpoint) {
   EXPECT_NE(status.output.find(", cpu iqr: clients 0 now, frames 0, dropped 0\n"),
             std::string::npos)
       << status.output;
+  // --slmp gives the first CPU its port, and none to the others.
+  EXPECT_EQ(status.output.find("slmp 127.0.0.1:", status.output.find("cpu iqr: ")),
+            std::string::npos)
+      << status.output;
   EXPECT_NE(status.output.find("state " + state.string() + " every 1 s, "), std::string::npos)
       << status.output;
   EXPECT_NE(status.output.find("calls 0\n"), std::string::npos) << status.output;
