@@ -140,7 +140,7 @@ TEST_F(SessionTest, PlantRequestsReachTheServedPlantAndDoNotCountAsClients) {
     std::vector<std::pair<uint16_t, std::string>> asked;
   };
   const auto plantAnswer = [&](const std::vector<uint8_t>& message) {
-    const std::span<const uint8_t> reply = session->answer(message);
+    const protocol::MessageBytes reply = session->answer(message).joined();
     const std::vector<uint8_t> payload(reply.begin() + protocol::kLengthBytes, reply.end());
     protocol::Reader reader(payload);
     return protocol::readPlantAnswer(reader);
