@@ -409,8 +409,8 @@ std::thread sender(const std::string& endpoint, std::vector<uint8_t> bytes, bool
 }
 
 // The room of incoming messages is shared, here 8 MiB (8,388,608 bytes): while one client's
-// 7 MiB message is under way, another's 4 MiB one waits for room; a message of exactly 8 MiB is
-// served, one a byte longer never has room and is dropped at its time limit.
+// 7 MiB message is under way, another's 4 MiB one waits for room, and the first is dropped at its
+// time limit.
 TEST_F(HostileClients, IncomingMessagesShareTheirLimit) {
   start({"--incoming-limit-mib", "8", "--message-time-limit-ms", "2000"});
   std::vector<uint8_t> cut = prefixOf(7 * kMiB);
@@ -429,7 +429,16 @@ TEST_F(HostileClients, IncomingMessagesShareTheirLimit) {
   EXPECT_TRUE(secondAnswered);
   EXPECT_GE(secondAnswer, firstClosed);
   EXPECT_TRUE(agent->logs("dropped: a message not whole within 2000 ms")) << agent->log();
+  EXPECT_TRUE(served());
+  // The limit, a message's growing room and the answers' storage.
+  expectMemoryWithin(4, 32 * kMiB);
+}
 
+// A message of exactly the shared room, 8 MiB, is served; one a byte longer never has room and
+// is dropped as soon as its bytes pass the room (the default message time limit, 30 s, leaves
+// its bytes time to arrive on a busy machine).
+TEST_F(HostileClients, AMessageOfTheWholeSharedRoomIsServedAndOneByteMoreIsNot) {
+  start({"--incoming-limit-mib", "8"});
   for (const std::size_t length : {std::size_t{8388608}, std::size_t{8388609}}) {
     bool answered = false;
     Clock::time_point when{};
