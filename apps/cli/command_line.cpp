@@ -1,4 +1,5 @@
-// The process's arguments in UTF-8, its own program, and a command line built from arguments.
+// The process's arguments in UTF-8, its own program, and a command line built from arguments
+// (and on Windows a program run with one).
 #include "command_line.h"
 
 #ifdef _WIN32
@@ -17,6 +18,11 @@ namespace {
 struct LocalMemory {
   void operator()(LPWSTR* block) const { LocalFree(static_cast<HLOCAL>(block)); }
 };
+
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
 std::string utf8(const wchar_t* text) {
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
@@ -77,6 +83,28 @@ std::wstring commandLineOf(const std::vector<std::string>& words) {
   std::wstring line;
   for (const std::string& word : words) line += (line.empty() ? L"" : L" ") + quoted(utf16(word));
   return line;
+}
+
+std::optional<int> runToEnd(const std::filesystem::path& program,
+                            const std::vector<std::string>& words) {
+  std::wstring line = commandLineOf(words);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION started{};
+  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &started)) {
+    return std::nullopt;
+  }
+  const OwnedHandle thread(started.hThread);
+  const OwnedHandle process(started.hProcess);
+  WaitForSingleObject(process.get(), INFINITE);
+  DWORD status = 0;
+  if (!GetExitCodeProcess(process.get(), &status)) return std::nullopt;
+  return static_cast<int>(status);
 }
 #else
 std::vector<std::string> commandLineArguments(int argc, char** argv) { return {argv, argv + argc}; }

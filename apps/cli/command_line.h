@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ std::filesystem::path besideThisProgram(const std::string& name);
 // (UTF-8) unchanged: each word quoted where it needs it, backslashes doubled only before a quote
 // or the closing quote.
 std::wstring commandLineOf(const std::vector<std::string>& words);
+
+// Runs `program` with `words` (UTF-8, its own name first), as commandLineOf writes them, on this
+// process's console and standard handles, and waits for it to end: its exit status, or nothing
+// when it cannot be started.
+std::optional<int> runToEnd(const std::filesystem::path& program,
+                            const std::vector<std::string>& words);
 #endif
 
 }  // namespace Morvane::cli

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "command.h"
+#include "command_line.h"
 #include "failure.h"
 
-#ifdef _WIN32
-#include <process.h>
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,14 +36,8 @@ struct PlantArgs {
 
 #ifdef _WIN32
 constexpr const char* kAgentName = "morvane-agent.exe";
-std::filesystem::path ownProgram() {
-  std::wstring path(32768, L'\0');
-  path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-  return path;
-}
 #else
 constexpr const char* kAgentName = "morvane-agent";
-std::filesystem::path ownProgram() { return std::filesystem::read_symlink("/proc/self/exe"); }
 #endif
 
 // MORVANE_AGENT when set, else morvane-agent beside this program (as the package installs
@@ -53,7 +45,7 @@ std::filesystem::path ownProgram() { return std::filesystem::read_symlink("/proc
 std::filesystem::path agentProgram() {
   const char* given = std::getenv("MORVANE_AGENT");
   if (given != nullptr && *given != '\0') return given;
-  return ownProgram().parent_path() / kAgentName;
+  return besideThisProgram(kAgentName);
 }
 
 // The agent with `words` after its name: its exit status. `replace` ends this program in
@@ -66,16 +58,18 @@ int runAgent(const std::vector<std::string>& words, bool replace) {
   }
   std::vector<std::string> all{program};
   all.insert(all.end(), words.begin(), words.end());
+#ifdef _WIN32
+  // Each word quoted as the agent's command line splits it back (a scenario's path may hold
+  // blanks or quotes).
+  (void)replace;
+  const std::optional<int> status = runToEnd(agentProgram(), all);
+  if (!status) throw Failure(ExitStatus::Connection, "cannot start " + program);
+  return *status;
+#else
   std::vector<char*> argv;
   argv.reserve(all.size() + 1);
   for (std::string& word : all) argv.push_back(word.data());
   argv.push_back(nullptr);
-#ifdef _WIN32
-  (void)replace;
-  const intptr_t status = _spawnv(_P_WAIT, program.c_str(), argv.data());
-  if (status < 0) throw Failure(ExitStatus::Connection, "cannot start " + program);
-  return static_cast<int>(status);
-#else
   if (replace) {
     ::execv(program.c_str(), argv.data());
     throw Failure(ExitStatus::Connection, "cannot start " + program);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,7 @@
 #include "failure.h"
 #include "server_choice.h"
 
-#ifdef _WIN32
-#include <windows.h>
-
-#include <memory>
-#else
+#ifndef _WIN32
 #include <unistd.h>
 #endif
 
@@ -36,37 +33,6 @@ Failure cannotStart(const std::string& plant, const std::filesystem::path& progr
               ", the tool that reaches a served plant (installed beside morvane)"};
 }
 
-#ifdef _WIN32
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using OwnedHandle = std::unique_ptr<void, HandleCloser>;
-
-// The program with `words` (its own path first), on this process's console and standard
-// handles: its exit status once it has ended.
-int runToEnd(const std::string& plant, const std::filesystem::path& program,
-             const std::vector<std::string>& words) {
-  std::wstring line = commandLineOf(words);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION started{};
-  if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                      &startup, &started)) {
-    throw cannotStart(plant, program);
-  }
-  const OwnedHandle thread(started.hThread);
-  const OwnedHandle process(started.hProcess);
-  WaitForSingleObject(process.get(), INFINITE);
-  DWORD status = static_cast<DWORD>(ExitStatus::Connection);
-  GetExitCodeProcess(process.get(), &status);
-  return static_cast<int>(status);
-}
-#endif
-
 [[noreturn]] void handOver(const std::string& plant, const std::vector<std::string>& commandLine) {
   const std::filesystem::path program = besideThisProgram(kRemoteToolName);
   std::vector<std::string> words{program.string()};
@@ -76,7 +42,9 @@ int runToEnd(const std::string& plant, const std::filesystem::path& program,
   std::cerr.flush();
 #ifdef _WIN32
   // Windows has no exec: this process waits and ends with the other's status.
-  std::exit(runToEnd(plant, program, words));
+  const std::optional<int> status = runToEnd(program, words);
+  if (!status) throw cannotStart(plant, program);
+  std::exit(*status);
 #else
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
