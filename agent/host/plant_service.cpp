@@ -225,11 +225,14 @@ struct PlantService::Impl final : PlantRequests {
     lastSave = std::chrono::steady_clock::now();
   }
 
-  void trySaveState() {
+  // Saves the state file, or logs why it could not: whether it saved.
+  bool trySaveState() {
     try {
       saveState();
+      return true;
     } catch (const std::exception& error) {
       log(std::string("state not saved: ") + error.what());
+      return false;
     }
   }
 
@@ -369,8 +372,7 @@ PlantService::~PlantService() {
   impl_->wake.notify_all();
   impl_->thread.join();
   if (impl_->settings.stateFile) {
-    impl_->trySaveState();
-    log("state saved to " + impl_->settings.stateFile->string());
+    if (impl_->trySaveState()) log("state saved to " + impl_->settings.stateFile->string());
   }
 }
 #endif

@@ -237,6 +237,24 @@ TEST_F(PlantService, TheStateFileSurvivesAKill) {
             "1092");  // 4242
 }
 
+// A state file that can no longer be written: the stop says so with the tool's status for a file
+// that cannot be written, and the agent's log never claims a save at its end.
+TEST_F(PlantService, AStateFileThatCannotBeWrittenIsNeverReportedSaved) {
+  const auto states = folder / "states";
+  std::filesystem::create_directories(states);
+  ServedPlant plant(name, folder, serveWords(name, states / "state.json"));
+  ASSERT_NE(plant.port(), 0);
+  std::filesystem::remove_all(states);
+  const Asked stopped = ask(name, folder, {"--plant-stop"});
+  EXPECT_EQ(stopped.status, 2) << stopped.output;
+  EXPECT_NE(stopped.output.find("stopping without its state saved"), std::string::npos)
+      << stopped.output;
+  EXPECT_EQ(plant.wait(), 0);
+  const std::string log = readText(folder / "agent.out");
+  EXPECT_NE(log.find("state not saved"), std::string::npos) << log;
+  EXPECT_EQ(log.find("state saved to"), std::string::npos) << log;
+}
+
 // Polls the status until it holds `wanted`; the status last read.
 std::string statusWith(const std::string& name, const std::filesystem::path& folder,
                        const std::string& wanted) {
