@@ -317,7 +317,9 @@ TEST_F(RealAgent, AnAnswerPastTheMessageLimitIsABadAllocAndLeavesTheValues) {
             << " KiB for the refused reads, by " << (atTheLimit->peak - refused->peak) / 1024
             << " KiB for the one at the limit\n";
   EXPECT_LE(refused->peak, before->peak + 2 * kMiB);
-  EXPECT_GE(atTheLimit->peak, refused->peak + 64 * kMiB);
+  // The measure sees the array of the read at the limit (64 MiB less 8 bytes; a peak that the
+  // process had already reached before counts only above itself, so a little less shows).
+  EXPECT_GE(atTheLimit->peak, refused->peak + 48 * kMiB);
 }
 
 // The deepest requests, on a client thread of the agent (whose stack is bounded): a list of CPU
